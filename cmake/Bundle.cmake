@@ -1,0 +1,24 @@
+# The application bundle, laid out as on the Mac so that every path rule holds unchanged.
+set(TILLORA_BUNDLE "${CMAKE_BINARY_DIR}/tillora.app")
+set(TILLORA_BUNDLE_MACOS "${TILLORA_BUNDLE}/Contents/MacOS")
+set(TILLORA_BUNDLE_RESOURCES "${TILLORA_BUNDLE}/Contents/Resources")
+set(TILLORA_HELPER_BUNDLE "${TILLORA_BUNDLE}/Contents/Frameworks/tillora Helper.app")
+set(TILLORA_HELPER_MACOS "${TILLORA_HELPER_BUNDLE}/Contents/MacOS")
+set(TILLORA_BUNDLE_VERSION "${PROJECT_VERSION}")
+
+# Crash reports go to this host; empty means no report is sent.
+set(TILLORA_CRASH_REPORT_HOST "" CACHE STRING "Host of the crash-report server")
+
+configure_file("${CMAKE_SOURCE_DIR}/resources/Info.plist.in" "${TILLORA_BUNDLE}/Contents/Info.plist" @ONLY)
+configure_file("${CMAKE_SOURCE_DIR}/resources/Info.plist.in" "${TILLORA_HELPER_BUNDLE}/Contents/Info.plist" @ONLY)
+
+file(GLOB_RECURSE TILLORA_RESOURCE_FILES CONFIGURE_DEPENDS
+  RELATIVE "${CMAKE_SOURCE_DIR}/resources" "${CMAKE_SOURCE_DIR}/resources/app/*" "${CMAKE_SOURCE_DIR}/resources/error/*")
+set(TILLORA_RESOURCE_OUTPUTS "")
+foreach(f ${TILLORA_RESOURCE_FILES})
+  add_custom_command(OUTPUT "${TILLORA_BUNDLE_RESOURCES}/${f}"
+    COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/resources/${f}" "${TILLORA_BUNDLE_RESOURCES}/${f}"
+    DEPENDS "${CMAKE_SOURCE_DIR}/resources/${f}")
+  list(APPEND TILLORA_RESOURCE_OUTPUTS "${TILLORA_BUNDLE_RESOURCES}/${f}")
+endforeach()
+add_custom_target(bundle_resources ALL DEPENDS ${TILLORA_RESOURCE_OUTPUTS})

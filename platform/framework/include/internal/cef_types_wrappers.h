@@ -1,0 +1,48 @@
+// Settings records. Every field starts at zero (or empty); a zero value means
+// the framework's default.
+#pragma once
+
+#include "include/cef_string.h"
+#include "include/internal/cef_types.h"
+
+struct CefMainArgs {
+  CefMainArgs() = default;
+  CefMainArgs(int argc_arg, char** argv_arg) : argc(argc_arg), argv(argv_arg) {}
+  int argc = 0;
+  char** argv = nullptr;
+};
+
+struct CefSettings {
+  int no_sandbox = 0;
+  CefString browser_subprocess_path;
+  int multi_threaded_message_loop = 0;
+  int external_message_pump = 0;
+  int windowless_rendering_enabled = 0;
+  int command_line_args_disabled = 0;
+  CefString cache_path;
+  CefString user_agent;
+  CefString product_version;
+  CefString locale;
+  CefString log_file;
+  cef_log_severity_t log_severity = LOGSEVERITY_DEFAULT;
+  int remote_debugging_port = 0;
+  int ignore_certificate_errors = 0;
+  cef_color_t background_color = 0;
+  CefString accept_language_list;
+};
+
+enum cef_state_t {
+  STATE_DEFAULT = 0,
+  STATE_ENABLED,
+  STATE_DISABLED,
+};
+
+struct CefBrowserSettings {
+  int windowless_frame_rate = 0;
+  CefString default_encoding;
+  cef_state_t javascript = STATE_DEFAULT;
+  cef_state_t javascript_access_clipboard = STATE_DEFAULT;
+  cef_state_t local_storage = STATE_DEFAULT;
+  cef_state_t web_security = STATE_DEFAULT;
+  cef_color_t background_color = 0;
+};

@@ -1,0 +1,28 @@
+// What tests read from and inject into the framework.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace cef_testing {
+
+struct CustomScheme {
+  std::string name;
+  bool is_standard, is_local, is_display_isolated, is_secure, is_cors_enabled, is_csp_bypassing;
+};
+
+// The next CefInitialize fails before calling any application callback.
+void FailNextInitialize();
+void SetCrashReportingEnabled(bool enabled);
+
+std::vector<CustomScheme> RegisteredCustomSchemes();
+std::vector<std::string> CookieSupportedSchemes();
+std::vector<std::pair<std::string, std::string>> CrashKeys();
+std::vector<std::string> LoadedCRLSetsFiles();
+std::vector<std::string> RegisteredWidevineCdms();
+
+// Forgets every recording above.
+void ResetRecords();
+
+}  // namespace cef_testing

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs every Debian package tillora needs to build, run and test.
+# Quick and silent when everything is already present.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libboost-system-dev libwebsocketpp-dev libssl-dev openssl
+  libcurl4-openssl-dev libusb-1.0-0-dev libjsoncpp-dev libtinyxml-dev
+  libjavascriptcoregtk-4.1-dev libegl-dev libopengl-dev libgl1-mesa-dri
+  umockdev libumockdev-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq </dev/null
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null >/dev/null

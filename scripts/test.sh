@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds tillora and runs the whole test suite in the
+# plain, ASan+UBSan and TSan builds. Fails when any test fails.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/setup.sh"
+
+jobs="$(nproc)"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+
+for flavour in plain asan tsan; do
+  echo "== $flavour build"
+  "$root/scripts/build.sh" "$flavour"
+  dir="$root/build"
+  [ "$flavour" = plain ] || dir="$root/build-$flavour"
+  echo "== $flavour tests"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
+done

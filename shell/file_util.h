@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace client {
+namespace file_util {
+
+// Joins two paths with exactly one slash added or removed between them.
+std::string JoinPath(const std::string& path1, const std::string& path2);
+
+}  // namespace file_util
+}  // namespace client

@@ -1,0 +1,128 @@
+#include "platform/runloop/run_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using platform::RunLoop;
+using std::chrono::milliseconds;
+
+// A clock that only moves when the test moves it.
+struct ManualClock {
+  RunLoop::TimePoint now{};
+  RunLoop::NowFunction Function() {
+    return [this] { return now; };
+  }
+};
+
+TEST(RunLoopTest, RunsTasksInPostingOrderUntilQuit) {
+  RunLoop loop;
+  std::vector<int> order;
+  for (int i = 0; i < 5; ++i)
+    loop.PostTask([&order, i] { order.push_back(i); });
+  loop.PostTask([&loop] { loop.Quit(); });
+  loop.PostTask([&order] { order.push_back(99); });
+  loop.Run();
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(loop.RunOnce(), 1);
+  EXPECT_EQ(order.back(), 99);
+}
+
+TEST(RunLoopTest, DelayedTasksAndTimersFollowTheInjectedClock) {
+  ManualClock clock;
+  RunLoop loop(clock.Function());
+  std::vector<std::string> fired;
+  loop.PostDelayedTask([&] { fired.push_back("late"); }, milliseconds(50));
+  loop.PostDelayedTask([&] { fired.push_back("early"); }, milliseconds(10));
+  const RunLoop::TimerId cancelled = loop.StartTimer([&] { fired.push_back("cancelled"); }, milliseconds(20));
+
+  EXPECT_EQ(loop.RunOnce(), 0);
+  EXPECT_TRUE(loop.IsTimerPending(cancelled));
+  EXPECT_TRUE(loop.CancelTimer(cancelled));
+  EXPECT_FALSE(loop.CancelTimer(cancelled));
+
+  clock.now += milliseconds(10);
+  EXPECT_EQ(loop.RunOnce(), 1);
+  clock.now += milliseconds(100);
+  EXPECT_EQ(loop.RunOnce(), 1);
+  EXPECT_EQ(fired, (std::vector<std::string>{"early", "late"}));
+}
+
+TEST(RunLoopTest, ASliceDoesNotRunTasksPostedDuringIt) {
+  RunLoop loop;
+  int runs = 0;
+  std::function<void()> repost = [&] {
+    ++runs;
+    loop.PostTask(repost);
+  };
+  loop.PostTask(repost);
+  EXPECT_EQ(loop.RunOnce(), 1);
+  EXPECT_EQ(runs, 1);
+}
+
+TEST(RunLoopTest, PostingAfterShutdownIsRefusedAndDropped) {
+  RunLoop loop;
+  bool ran = false;
+  loop.PostTask([&] { ran = true; });
+  loop.Shutdown();
+  EXPECT_FALSE(loop.PostTask([&] { ran = true; }));
+  EXPECT_EQ(loop.StartTimer([&] { ran = true; }, milliseconds(1)), 0u);
+  EXPECT_EQ(loop.RunOnce(), 0);
+  EXPECT_FALSE(ran);
+}
+
+TEST(RunLoopTest, TasksFromManyThreadsRunOnTheOwnerInEachThreadsOrder) {
+  RunLoop loop;
+  constexpr int kThreads = 8;
+  constexpr int kTasksPerThread = 200;
+  std::vector<std::vector<int>> seen(kThreads);
+  std::atomic<int> remaining{kThreads * kTasksPerThread};
+  const auto owner = std::this_thread::get_id();
+  bool always_on_owner = true;
+
+  std::vector<std::thread> posters;
+  for (int t = 0; t < kThreads; ++t) {
+    posters.emplace_back([&, t] {
+      for (int i = 0; i < kTasksPerThread; ++i) {
+        loop.PostTask([&, t, i] {
+          always_on_owner = always_on_owner && std::this_thread::get_id() == owner && loop.RunsTasksOnCurrentThread();
+          seen[t].push_back(i);
+          if (--remaining == 0)
+            loop.Quit();
+        });
+      }
+    });
+  }
+  loop.Run();
+  for (auto& poster : posters)
+    poster.join();
+
+  EXPECT_TRUE(always_on_owner);
+  for (const auto& sequence : seen) {
+    ASSERT_EQ(sequence.size(), static_cast<size_t>(kTasksPerThread));
+    for (int i = 0; i < kTasksPerThread; ++i)
+      EXPECT_EQ(sequence[i], i);
+  }
+}
+
+TEST(RunLoopTest, QuitEndsOnlyTheInnermostNestedRun) {
+  RunLoop loop;
+  std::vector<std::string> steps;
+  loop.PostTask([&] {
+    loop.PostTask([&] {
+      steps.push_back("inner");
+      loop.Quit();
+    });
+    loop.Run();
+    steps.push_back("after inner");
+    loop.Quit();
+  });
+  loop.Run();
+  EXPECT_EQ(steps, (std::vector<std::string>{"inner", "after inner"}));
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+#include "tests/support/scoped_env.h"
+
+#include <cstdlib>
+
+namespace test_support {
+
+ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
+  if (const char* previous = std::getenv(name_.c_str()))
+    previous_ = previous;
+  if (value)
+    setenv(name_.c_str(), value->c_str(), 1);
+  else
+    unsetenv(name_.c_str());
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (previous_)
+    setenv(name_.c_str(), previous_->c_str(), 1);
+  else
+    unsetenv(name_.c_str());
+}
+
+}  // namespace test_support
