@@ -150,6 +150,8 @@ int PrintManger::DeviceDettach(libusb_context*, libusb_device* device, libusb_ho
   return 0;
 }
 
+// The product string cannot be read here: libusb refuses transfers inside
+// its event handling, where hot-plug callbacks run. The lines name no device.
 void PrintManger::ReportDevice(int event, libusb_device* device, const char* line_name) {
   libusb_device_descriptor descriptor{};
   libusb_get_device_descriptor(device, &descriptor);
@@ -158,8 +160,7 @@ void PrintManger::ReportDevice(int event, libusb_device* device, const char* lin
     if (m_stateCallback)
       m_stateCallback(m_userData, event, descriptor.idVendor, descriptor.idProduct);
   }
-  std::printf("%s===vid:%i  pid:%i %s\n", line_name, descriptor.idVendor, descriptor.idProduct,
-              DeviceName(device).c_str());
+  std::printf("%s===vid:%i  pid:%i %s\n", line_name, descriptor.idVendor, descriptor.idProduct, "");
   std::fflush(stdout);
 }
 
