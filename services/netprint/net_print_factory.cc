@@ -50,19 +50,8 @@ bool NetPrintFactory::PushTask(PrintTask task, CefRefPtr<CefBrowser> browser) {
 }
 
 void NetPrintFactory::StartPrintFunc() {
-  for (;;) {
-    PrintTask task;
-    StretchEnd ended;
-    const auto wake = m_queue.Next(&task, &ended);
-    if (wake == PrintQueue<PrintTask>::Wake::kStopped)
-      return;
-    if (wake == PrintQueue<PrintTask>::Wake::kStretchEnded) {
-      EndStretch(ended);
-      continue;
-    }
-    PrintTaskOnce(task);
-    m_queue.PopFront();
-  }
+  m_queue.Work([this](const PrintTask& task) { PrintTaskOnce(task); },
+               [this](const StretchEnd& ended) { EndStretch(ended); });
 }
 
 void NetPrintFactory::PrintTaskOnce(const PrintTask& task) {

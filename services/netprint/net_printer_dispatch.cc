@@ -25,12 +25,7 @@ bool NetPrinterDispatch::PushScopeToIP(std::string ip,
   if (!factory)
     factory = std::make_unique<NetPrint::NetPrintFactory>(ip, m_settings);
   NetPrint::PrintTask task;
-  task.SetPrintScope(bytes, length);
-  task.messageid = messageid;
-  task.tokenid = std::move(tokenid);
-  task.messageScope = std::move(messageScope);
-  task.callback = callback;
-  task.browser = browser;
+  task.SetOrder(bytes, length, callback, browser, messageid, std::move(tokenid), std::move(messageScope));
   task.ip = std::move(ip);
   factory->PushTask(std::move(task), browser);
   return true;

@@ -2,6 +2,21 @@
 
 namespace client {
 
+void PrintJob::SetOrder(const unsigned char* bytes,
+                        int length,
+                        CefRefPtr<CefMessageRouterBrowserSide::Callback> callback,
+                        CefRefPtr<CefBrowser> browser,
+                        int messageid,
+                        std::string tokenid,
+                        std::string messageScope) {
+  SetPrintScope(bytes, length);
+  this->callback = callback;
+  this->browser = browser;
+  this->messageid = messageid;
+  this->tokenid = std::move(tokenid);
+  this->messageScope = std::move(messageScope);
+}
+
 void PrintJob::SetPrintScope(const unsigned char* bytes, int length) {
   if (!bytes || length <= 0) {
     m_bytes.reset();

@@ -11,6 +11,14 @@
 namespace client {
 
 struct PrintJob {
+  // Takes in what the order gave, copying the bytes.
+  void SetOrder(const unsigned char* bytes,
+                int length,
+                CefRefPtr<CefMessageRouterBrowserSide::Callback> callback,
+                CefRefPtr<CefBrowser> browser,
+                int messageid,
+                std::string tokenid,
+                std::string messageScope);
   // Copies `length` bytes in; copies of the job share them.
   void SetPrintScope(const unsigned char* bytes, int length);
   const unsigned char* Bytes() const;

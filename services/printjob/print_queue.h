@@ -23,7 +23,6 @@ struct StretchEnd {
 template <class Task>
 class PrintQueue {
  public:
-  enum class Wake { kJob, kStretchEnded, kStopped };
 
   // Appends the job. A push into an idle queue starts a new busy stretch: its
   // error is cleared and the worker woken.
@@ -35,9 +34,50 @@ class PrintQueue {
       StartPrint();
   }
 
-  // Worker: waits for work. Gives a copy of the first job (which stays first
-  // until PopFront), or, when the queue has run empty, ends the busy stretch
-  // in the same hold of the lock, so a later push always wakes the worker.
+  // The worker thread's body, until Stop: hands each job in turn to
+  // `print` (the job stays first in the queue until `print` returns) and
+  // each end of a busy stretch to `ended`.
+  template <class PrintJobFn, class StretchEndedFn>
+  void Work(PrintJobFn print, StretchEndedFn ended) {
+    for (;;) {
+      Task task;
+      StretchEnd end;
+      const Wake wake = Next(&task, &end);
+      if (wake == Wake::kStopped)
+        return;
+      if (wake == Wake::kStretchEnded) {
+        ended(end);
+        continue;
+      }
+      print(task);
+      PopFront();
+    }
+  }
+
+  // Records the failure that the end of the stretch reports.
+  void SetError(unsigned int code, std::string text) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_errorCode = code;
+    m_errorText = std::move(text);
+  }
+
+  // Ends the worker's waiting for good.
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_stopping = true;
+    }
+    m_wake.notify_all();
+  }
+
+ private:
+  enum class Wake { kJob, kStretchEnded, kStopped };
+  static const int kWorking = 1;
+  static const int kIdle = 2;
+
+  // Waits for work: a copy of the first job, or, when the queue has run
+  // empty, the end of the busy stretch, in the same hold of the lock, so a
+  // later push always wakes the worker.
   Wake Next(Task* task, StretchEnd* ended) {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_wake.wait(lock, [this] { return m_state == kWorking || m_stopping; });
@@ -60,26 +100,6 @@ class PrintQueue {
     if (!m_tasks.empty())
       m_tasks.pop_front();
   }
-
-  // Records the failure that the end of the stretch reports.
-  void SetError(unsigned int code, std::string text) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_errorCode = code;
-    m_errorText = std::move(text);
-  }
-
-  // Ends the worker's waiting for good.
-  void Stop() {
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      m_stopping = true;
-    }
-    m_wake.notify_all();
-  }
-
- private:
-  static const int kWorking = 1;
-  static const int kIdle = 2;
 
   // Under the lock: idle to working.
   void StartPrint() {

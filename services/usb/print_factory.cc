@@ -40,17 +40,7 @@ bool PrintFactory::PushTask(PrintTask task, CefRefPtr<CefBrowser> browser) {
 }
 
 void PrintFactory::StartPrintFunc() {
-  for (;;) {
-    PrintTask task;
-    StretchEnd ended;
-    const auto wake = m_queue.Next(&task, &ended);
-    if (wake == PrintQueue<PrintTask>::Wake::kStopped)
-      return;
-    if (wake == PrintQueue<PrintTask>::Wake::kJob) {
-      Report(task, ConnectPrinter(task));
-      m_queue.PopFront();
-    }
-  }
+  m_queue.Work([this](const PrintTask& task) { Report(task, ConnectPrinter(task)); }, [](const StretchEnd&) {});
 }
 
 PrintFactory::Outcome PrintFactory::ConnectPrinter(const PrintTask& task) {

@@ -28,12 +28,7 @@ bool PrinterDispatch::PushScopeToLocal(std::string vid,
   if (!factory)
     factory = std::make_unique<Print::PrintFactory>(m_port);
   Print::PrintTask task;
-  task.SetPrintScope(bytes, length);
-  task.messageid = messageid;
-  task.tokenid = std::move(tokenid);
-  task.messageScope = std::move(messageScope);
-  task.callback = callback;
-  task.browser = browser;
+  task.SetOrder(bytes, length, callback, browser, messageid, std::move(tokenid), std::move(messageScope));
   task.vid = std::move(vid);
   task.pid = std::move(pid);
   factory->PushTask(std::move(task), browser);
