@@ -235,6 +235,12 @@ void EmulatedUsbBus::Remove(EmulatedDevice* device) {
 }
 
 bool UsbEmulationAvailable(std::string* why) {
+#if defined(__SANITIZE_THREAD__)
+  *why =
+      "skipped under ThreadSanitizer: umockdev's testbed thread and GLib are not instrumented, and their own "
+      "teardown reports races; these tests run in the plain and ASan builds";
+  return false;
+#endif
   const char* preload = std::getenv("LD_PRELOAD");
   if (!preload || !std::strstr(preload, "umockdev-preload")) {
     *why = "USB emulation needs the umockdev preload: run under umockdev-wrapper";
