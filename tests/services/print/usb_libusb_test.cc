@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "services/print/print_handler.h"
@@ -128,17 +129,19 @@ struct HookRecord {
 TEST_F(UsbEmulationTest, ReportsEveryDeviceThatArrivesOrLeavesWhileScanning) {
   m_bus.Add(Device(0x0416, 0x5011, 7, "POS-80"));
   HookRecord record;
-  PrintManger manager;
-  manager.SetPrintHook(&record, HookRecord::State, HookRecord::List);
+  std::optional<PrintManger> manager;
+  manager.emplace();
+  manager->SetPrintHook(&record, HookRecord::State, HookRecord::List);
   testing::internal::CaptureStdout();
-  manager.StartScanning();
+  manager->StartScanning();
   ASSERT_TRUE(record.WaitFor([&] { return record.listed == 1; }));
 
   EmulatedDevice* mouse = m_bus.Add(Device(0x046d, 0xc077, 0, "Mouse"));
   ASSERT_TRUE(record.WaitFor([&] { return record.events.size() == 1; }));
   m_bus.Remove(mouse);
   ASSERT_TRUE(record.WaitFor([&] { return record.events.size() == 2; }));
-  manager.ClearPrintHook(&record);
+  manager->ClearPrintHook(&record);
+  manager.reset();  // Joins the scan thread, so every line is out.
   const std::string lines = testing::internal::GetCapturedStdout();
 
   EXPECT_EQ(record.events, (std::vector<std::vector<int>>{{0, 0x046d, 0xc077}, {1, 0x046d, 0xc077}}));
