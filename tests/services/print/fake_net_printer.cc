@@ -60,6 +60,14 @@ bool FakeNetPrinter::WaitFor(const std::function<bool(const std::vector<Connecti
   return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return done(m_connections); });
 }
 
+void FakeNetPrinter::ReleaseStatus() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_held >= 0; });
+  if (m_held >= 0)
+    send(m_held, &*m_behaviour.status, 1, MSG_NOSIGNAL);
+  m_held = -1;
+}
+
 // One connection at a time, as a printer does.
 void FakeNetPrinter::Serve() {
   for (;;) {
@@ -98,8 +106,10 @@ void FakeNetPrinter::ServeConnection(int fd) {
     }
     m_changed.notify_all();
   }
-  close(fd);
   std::lock_guard<std::mutex> lock(m_mutex);
+  close(fd);
+  if (m_held == fd)
+    m_held = -1;
   m_connections[index].ended = true;
   m_changed.notify_all();
 }
@@ -109,8 +119,12 @@ void FakeNetPrinter::ServeConnection(int fd) {
 bool FakeNetPrinter::Answer(int fd, size_t index, size_t previous, size_t& replies_sent) {
   const std::string& bytes = m_connections[index].bytes;
   const bool probed = bytes.compare(0, 3, kProbe) == 0;
-  if (probed && previous < 3 && bytes.size() >= 3 && m_behaviour.status)
-    send(fd, &*m_behaviour.status, 1, MSG_NOSIGNAL);
+  if (probed && previous < 3 && bytes.size() >= 3 && m_behaviour.status) {
+    if (m_behaviour.hold_status)
+      m_held = fd;
+    else
+      send(fd, &*m_behaviour.status, 1, MSG_NOSIGNAL);
+  }
   const size_t job_bytes = probed ? bytes.size() - 3 : bytes.size();
   if (m_behaviour.reply_every) {
     for (; replies_sent < job_bytes / m_behaviour.reply_every; ++replies_sent)

@@ -18,6 +18,8 @@ class FakeNetPrinter {
   struct Behaviour {
     // The byte that answers the probe; none: the probe is never answered.
     std::optional<char> status = '\x16';
+    // The status byte waits for ReleaseStatus.
+    bool hold_status = false;
     // Sent each time another `reply_every` bytes of job data have come in.
     size_t reply_every = 0;
     std::string reply;
@@ -37,6 +39,8 @@ class FakeNetPrinter {
   FakeNetPrinter& operator=(const FakeNetPrinter&) = delete;
 
   int port() const { return m_port; }
+  // Waits for the probe, then answers it.
+  void ReleaseStatus();
 
   // What each connection sent, the probe bytes included, and whether it
   // has ended.
@@ -60,6 +64,7 @@ class FakeNetPrinter {
   std::mutex m_mutex;
   std::condition_variable m_changed;
   std::vector<Connection> m_connections;
+  int m_held = -1;  // The connection whose status byte is held back.
   std::thread m_thread;
 };
 

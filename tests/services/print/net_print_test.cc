@@ -66,11 +66,18 @@ bool Ended(const std::vector<FakeNetPrinter::Connection>& connections, size_t co
   return connections.size() == count && connections.back().ended;
 }
 
+FakeNetPrinter::Behaviour HoldingStatus() {
+  FakeNetPrinter::Behaviour behaviour;
+  behaviour.hold_status = true;
+  return behaviour;
+}
+
 TEST(NetPrintTest, OrdersOfOneStretchShareOneProbedConnection) {
-  FakeNetPrinter printer("127.0.0.11", {});
+  FakeNetPrinter printer("127.0.0.11", HoldingStatus());
   NetJobs jobs("127.0.0.11", printer.port());
   jobs.Push("AB", "t1");
   jobs.Push("CD", "t2");
+  printer.ReleaseStatus();
   EXPECT_EQ(jobs.Reports(2), (std::vector<std::string>{PrintMessage("t1", true), PrintMessage("t2", true)}));
   ASSERT_TRUE(printer.WaitFor([](const auto& c) { return Ended(c, 1); }));
   EXPECT_EQ(printer.Connections()[0].bytes, kProbe + "ABCD");
@@ -87,10 +94,11 @@ TEST(NetPrintTest, ReplyByteReachesThePageAsAStringLiteral) {
 }
 
 TEST(NetPrintTest, MissingRepliesEndTheStretchWithOneCode3) {
-  FakeNetPrinter printer("127.0.0.13", {});
+  FakeNetPrinter printer("127.0.0.13", HoldingStatus());
   NetJobs jobs("127.0.0.13", printer.port());
   jobs.Push("A", "t1", 5);
   jobs.Push("B", "t2", 6);
+  printer.ReleaseStatus();
   EXPECT_EQ(jobs.Reports(5), (std::vector<std::string>{PrintMessage("t1", true), "NetReceiveDate(5,\"\");",
                                                        PrintMessage("t2", true), "NetReceiveDate(6,\"\");",
                                                        "check_netprint(3,\"can't receive date from print\");"}));
@@ -126,16 +134,21 @@ TEST(NetPrintTest, PeersThatAreNoPrintersFailTheJob) {
 }
 
 TEST(NetPrintTest, JobsQueuedBehindAFailedConnectAreStillReported) {
-  NetJobs jobs("127.0.0.18", test_support::RefusedPort("127.0.0.18"));
+  FakeNetPrinter::Behaviour silent;
+  silent.status = std::nullopt;
+  FakeNetPrinter printer("127.0.0.18", silent);
+  NetJobs jobs("127.0.0.18", printer.port());
   jobs.Push("A", "t1");
+  // The second job comes while the first one's probe goes unanswered.
+  ASSERT_TRUE(printer.WaitFor([](const auto& c) { return c.size() == 1 && c[0].bytes == kProbe; }));
   jobs.Push("B", "t2");
-  const std::string check = "check_netprint(1,\"net can't connect\");";
+  const std::string check = "check_netprint(10,\"this ip isn't net printer\");";
   EXPECT_EQ(jobs.Reports(5),
             (std::vector<std::string>{check, PrintMessage("t1", false), check, PrintMessage("t2", false), check}));
 }
 
 TEST(NetPrintTest, PeerClosingBetweenJobsGetsANewCheckedConnection) {
-  FakeNetPrinter::Behaviour behaviour;
+  FakeNetPrinter::Behaviour behaviour = HoldingStatus();
   behaviour.close_after = 1;
   behaviour.connections_to_close = 1;
   FakeNetPrinter printer("127.0.0.19", behaviour);
@@ -144,6 +157,8 @@ TEST(NetPrintTest, PeerClosingBetweenJobsGetsANewCheckedConnection) {
   // second job would reuse the connection.
   jobs.Push("A", "t1", 7);
   jobs.Push("B", "t2");
+  printer.ReleaseStatus();
+  printer.ReleaseStatus();
   EXPECT_EQ(jobs.Reports(3),
             (std::vector<std::string>{PrintMessage("t1", true), "NetReceiveDate(7,\"\");", PrintMessage("t2", true)}));
   ASSERT_TRUE(printer.WaitFor([](const auto& c) { return Ended(c, 2); }));
