@@ -23,20 +23,20 @@ void PutWord(std::vector<uint8_t>& out, uint16_t value) {
 
 // Device, configuration, interface 0 and endpoint descriptors, as sysfs
 // gives them in the "descriptors" attribute.
-std::vector<uint8_t> Descriptors(const EmulatedDeviceSpec& spec) {
+std::vector<uint8_t> Descriptors(const EmulatedDeviceSpec& wanted) {
   std::vector<uint8_t> d = {18, 1};
   PutWord(d, 0x0200);
-  d.insert(d.end(), {spec.device_class, 0, 0, 64});
-  PutWord(d, spec.vendor);
-  PutWord(d, spec.product);
+  d.insert(d.end(), {wanted.device_class, 0, 0, 64});
+  PutWord(d, wanted.vendor);
+  PutWord(d, wanted.product);
   PutWord(d, 0x0100);
-  d.insert(d.end(), {1, static_cast<uint8_t>(spec.product_name.empty() ? 0 : kProductStringIndex), 3, 1});
-  const uint16_t total = static_cast<uint16_t>(9 + 9 + 7 * spec.endpoints.size());
+  d.insert(d.end(), {1, static_cast<uint8_t>(wanted.product_name.empty() ? 0 : kProductStringIndex), 3, 1});
+  const uint16_t total = static_cast<uint16_t>(9 + 9 + 7 * wanted.endpoints.size());
   d.insert(d.end(), {9, 2});
   PutWord(d, total);
   d.insert(d.end(), {1, 1, 0, 0x80, 50});
-  d.insert(d.end(), {9, 4, 0, 0, static_cast<uint8_t>(spec.endpoints.size()), 7, 1, 2, 0});
-  for (const EmulatedEndpoint& endpoint : spec.endpoints) {
+  d.insert(d.end(), {9, 4, 0, 0, static_cast<uint8_t>(wanted.endpoints.size()), 7, 1, 2, 0});
+  for (const EmulatedEndpoint& endpoint : wanted.endpoints) {
     d.insert(d.end(), {7, 5, endpoint.address, endpoint.type});
     PutWord(d, 64);
     d.push_back(endpoint.type == 3 ? 1 : 0);
@@ -55,13 +55,13 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
 }
 
 // The answer to a GET_DESCRIPTOR(string) request.
-std::vector<uint8_t> StringDescriptor(const EmulatedDeviceSpec& spec, uint8_t index) {
+std::vector<uint8_t> StringDescriptor(const EmulatedDeviceSpec& wanted, uint8_t index) {
   if (index == 0)
     return {4, 3, 0x09, 0x04};
-  if (index != kProductStringIndex || spec.product_name.empty())
+  if (index != kProductStringIndex || wanted.product_name.empty())
     return {};
-  std::vector<uint8_t> d = {static_cast<uint8_t>(2 + 2 * spec.product_name.size()), 3};
-  for (char c : spec.product_name)
+  std::vector<uint8_t> d = {static_cast<uint8_t>(2 + 2 * wanted.product_name.size()), 3};
+  for (char c : wanted.product_name)
     PutWord(d, static_cast<uint8_t>(c));
   return d;
 }
@@ -100,8 +100,8 @@ struct EmulatedDevice::Ioctl {
 
   // As usbfs does: a transfer must name an endpoint of the device with the
   // type that endpoint declares.
-  static int CheckEndpoint(const EmulatedDeviceSpec& spec, const usbdevfs_urb& urb) {
-    for (const EmulatedEndpoint& endpoint : spec.endpoints) {
+  static int CheckEndpoint(const EmulatedDeviceSpec& wanted, const usbdevfs_urb& urb) {
+    for (const EmulatedEndpoint& endpoint : wanted.endpoints) {
       if (endpoint.address != urb.endpoint)
         continue;
       const bool bulk = endpoint.type == 2;
@@ -137,7 +137,7 @@ struct EmulatedDevice::Ioctl {
   }
 
   // Only string descriptors are asked for; anything else stalls.
-  static void Control(const EmulatedDeviceSpec& spec, usbdevfs_urb* urb, UMockdevIoctlData* buffer) {
+  static void Control(const EmulatedDeviceSpec& wanted, usbdevfs_urb* urb, UMockdevIoctlData* buffer) {
     urb->status = -EPIPE;
     urb->actual_length = 0;
     if (!buffer || urb->buffer_length < 8)
@@ -145,7 +145,7 @@ struct EmulatedDevice::Ioctl {
     const uint8_t* setup = buffer->data;
     if (setup[0] != 0x80 || setup[1] != 6 || setup[3] != 3)
       return;
-    const std::vector<uint8_t> answer = StringDescriptor(spec, setup[2]);
+    const std::vector<uint8_t> answer = StringDescriptor(wanted, setup[2]);
     const size_t room = static_cast<size_t>(urb->buffer_length - 8);
     const size_t length = answer.size() < room ? answer.size() : room;
     if (answer.empty())
@@ -202,19 +202,19 @@ EmulatedUsbBus::~EmulatedUsbBus() {
   }
 }
 
-EmulatedDevice* EmulatedUsbBus::Add(const EmulatedDeviceSpec& spec) {
+EmulatedDevice* EmulatedUsbBus::Add(const EmulatedDeviceSpec& wanted) {
   const int address = m_nextAddress++;
   char node[32];
   std::snprintf(node, sizeof(node), "bus/usb/001/%03d", address);
   auto device = std::make_unique<EmulatedDevice>();
-  device->m_spec = spec;
+  device->m_spec = wanted;
   device->m_syspath = "/sys/devices/usb1/1-" + std::to_string(address - 1);
   const std::string record = "P: /devices/usb1/1-" + std::to_string(address - 1) + "\nN: " + node +
                              "\nE: DEVNAME=/dev/" + node +
                              "\nE: DEVTYPE=usb_device\nE: SUBSYSTEM=usb\nE: BUSNUM=001\nE: DEVNUM=" +
                              std::string(node + 12) + "\nA: busnum=1\\n\nA: devnum=" + std::to_string(address) +
                              "\\n\nA: speed=480\\n\nA: bConfigurationValue=1\\n\nH: descriptors=" +
-                             Hex(Descriptors(spec)) + "\n";
+                             Hex(Descriptors(wanted)) + "\n";
   GError* error = nullptr;
   if (!umockdev_testbed_add_from_string(m_testbed, record.c_str(), &error)) {
     std::fprintf(stderr, "cannot emulate the device: %s\n", error->message);

@@ -64,7 +64,7 @@ class EmulatedUsbBus {
   EmulatedUsbBus& operator=(const EmulatedUsbBus&) = delete;
 
   // Plugs a device in; hot-plug listeners hear of it.
-  EmulatedDevice* Add(const EmulatedDeviceSpec& spec);
+  EmulatedDevice* Add(const EmulatedDeviceSpec& wanted);
   // Unplugs it, announcing its departure.
   void Remove(EmulatedDevice* device);
 

@@ -27,12 +27,12 @@ const uint8_t kBulk = LIBUSB_TRANSFER_TYPE_BULK;
 const uint8_t kInterrupt = LIBUSB_TRANSFER_TYPE_INTERRUPT;
 
 EmulatedDeviceSpec Device(uint16_t vendor, uint16_t product, uint8_t device_class, const char* name) {
-  EmulatedDeviceSpec spec;
-  spec.vendor = vendor;
-  spec.product = product;
-  spec.device_class = device_class;
-  spec.product_name = name;
-  return spec;
+  EmulatedDeviceSpec wanted;
+  wanted.vendor = vendor;
+  wanted.product = product;
+  wanted.device_class = device_class;
+  wanted.product_name = name;
+  return wanted;
 }
 
 class UsbEmulationTest : public testing::Test {
@@ -156,9 +156,9 @@ TEST_F(UsbEmulationTest, JobGoesOutWithTheTransferTypeItsEndpointDeclares) {
   } cases[] = {{{0x01, kBulk}, 3 /* USBDEVFS_URB_TYPE_BULK */}, {{0x02, kInterrupt}, 1 /* _INTERRUPT */}};
   uint16_t product = 1;
   for (const Case& c : cases) {
-    EmulatedDeviceSpec spec = Device(0x0416, product, 7, "POS-80");
-    spec.endpoints = {c.endpoint, {0x81, kBulk}};
-    EmulatedDevice* printer = m_bus.Add(spec);
+    EmulatedDeviceSpec wanted = Device(0x0416, product, 7, "POS-80");
+    wanted.endpoints = {c.endpoint, {0x81, kBulk}};
+    EmulatedDevice* printer = m_bus.Add(wanted);
     const std::string job("\x1b@receipt\x00\xff", 11);
     const auto scripts = PrintThroughLibusb("1046", std::to_string(product++).c_str(), job, 1);
     EXPECT_EQ(scripts, (std::vector<std::string>{"print_message(\"t1\",\"print success\",\"s1\",1);"}));
@@ -179,10 +179,10 @@ TEST_F(UsbEmulationTest, AbsentPrinterReports8001) {
 }
 
 TEST_F(UsbEmulationTest, EveryTransferFailingReports8002) {
-  EmulatedDeviceSpec spec = Device(0x0416, 0x5011, 7, "POS-80");
-  spec.endpoints = {{0x01, kBulk}, {0x03, kInterrupt}};
-  spec.stall_transfers = true;
-  EmulatedDevice* printer = m_bus.Add(spec);
+  EmulatedDeviceSpec wanted = Device(0x0416, 0x5011, 7, "POS-80");
+  wanted.endpoints = {{0x01, kBulk}, {0x03, kInterrupt}};
+  wanted.stall_transfers = true;
+  EmulatedDevice* printer = m_bus.Add(wanted);
   EXPECT_EQ(PrintThroughLibusb("1046", "20497", "x", 2),
             (std::vector<std::string>{"check_netprint(8002,\"write to print error\");",
                                       "print_message(\"t1\",\"cannot connect printer\",\"s1\",0);"}));
