@@ -45,5 +45,12 @@ std::string WriteCompact(const Json::Value& value) {
   return Json::writeString(builder, value);
 }
 
+std::string WriteStyled(const Json::Value& value) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "   ";
+  builder["emitUTF8"] = true;
+  return Json::writeString(builder, value) + "\n";
+}
+
 }  // namespace json_util
 }  // namespace client

@@ -22,5 +22,9 @@ std::optional<int> ReadInt(const Json::Value& object, const char* key);
 // non-ASCII text as UTF-8.
 std::string WriteCompact(const Json::Value& value);
 
+// Writes `value` with one member per line, indented by three blanks, and a
+// line end after the closing brace.
+std::string WriteStyled(const Json::Value& value);
+
 }  // namespace json_util
 }  // namespace client
