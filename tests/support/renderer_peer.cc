@@ -135,9 +135,10 @@ void RendererPeer::AnswerDialogs(bool success, const std::string& user_input) {
   dialog_input_ = user_input;
 }
 
-void RendererPeer::SetObserver(Observer observer) {
+void RendererPeer::SetObservers(Observer on_message, CloseObserver on_close) {
   std::lock_guard<std::mutex> lock(mutex_);
-  observer_ = std::move(observer);
+  observer_ = std::move(on_message);
+  close_observer_ = std::move(on_close);
 }
 
 void RendererPeer::Answer(const ipc::Message& request) {
@@ -176,24 +177,37 @@ void RendererPeer::OnMessageReceived(ipc::Message message) {
 }
 
 void RendererPeer::OnChannelClosed() {
+  CloseObserver observer;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     closed_ = true;
+    observer = close_observer_;
   }
   changed_.notify_all();
+  if (observer)
+    observer();
+}
+
+std::optional<ipc::Message> RendererPeer::FindLocked(uint32_t kind,
+                                                     const std::function<bool(const ipc::Message&)>& match) {
+  for (const ipc::Message& message : received_) {
+    if (message.kind == kind && (!match || match(message)))
+      return message;
+  }
+  return std::nullopt;
+}
+
+std::optional<ipc::Message> RendererPeer::Find(uint32_t kind, std::function<bool(const ipc::Message&)> match) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return FindLocked(kind, match);
 }
 
 std::optional<ipc::Message> RendererPeer::WaitFor(uint32_t kind, std::function<bool(const ipc::Message&)> match) {
   std::unique_lock<std::mutex> lock(mutex_);
   std::optional<ipc::Message> found;
   changed_.wait_for(lock, kTimeout, [&] {
-    for (const ipc::Message& message : received_) {
-      if (message.kind == kind && (!match || match(message))) {
-        found = message;
-        return true;
-      }
-    }
-    return closed_;
+    found = FindLocked(kind, match);
+    return found || closed_;
   });
   return found;
 }

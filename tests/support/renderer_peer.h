@@ -24,6 +24,7 @@ namespace test_support {
 class RendererPeer : public ipc::Channel::Delegate {
  public:
   using Observer = std::function<void(const ipc::Message& message)>;
+  using CloseObserver = std::function<void()>;
 
   static std::unique_ptr<RendererPeer> StartInProcess(CefRefPtr<CefApp> application);
   // Null when the helper cannot be started.
@@ -47,11 +48,12 @@ class RendererPeer : public ipc::Channel::Delegate {
   void AnswerDialogs(bool success, const std::string& user_input);
 
   // Called on the channel's reader thread for every message, after it is
-  // recorded.
-  void SetObserver(Observer observer);
+  // recorded, and once when the channel closes.
+  void SetObservers(Observer on_message, CloseObserver on_close);
 
   // The first recorded message of `kind` that `match` accepts, waiting up to
-  // ten seconds for it.
+  // ten seconds for it. Find does not wait.
+  std::optional<ipc::Message> Find(uint32_t kind, std::function<bool(const ipc::Message&)> match = nullptr);
   std::optional<ipc::Message> WaitFor(uint32_t kind, std::function<bool(const ipc::Message&)> match = nullptr);
   // The text of the first console message that `match` accepts.
   std::optional<std::string> WaitForConsole(std::function<bool(const std::string&)> match);
@@ -69,6 +71,7 @@ class RendererPeer : public ipc::Channel::Delegate {
   void OnMessageReceived(ipc::Message message) override;
   void OnChannelClosed() override;
   void Answer(const ipc::Message& request);
+  std::optional<ipc::Message> FindLocked(uint32_t kind, const std::function<bool(const ipc::Message&)>& match);
 
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -78,6 +81,7 @@ class RendererPeer : public ipc::Channel::Delegate {
   bool dialog_success_ = false;
   std::string dialog_input_;
   Observer observer_;
+  CloseObserver close_observer_;
   int flushes_ = 0;
 
   std::thread renderer_thread_;
