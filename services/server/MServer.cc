@@ -57,7 +57,9 @@ int MServer::Start(int threads, int port) {
     m_asioReady = true;
     m_testeeServer.set_reuse_addr(true);
     m_testeeServer.set_message_handler(std::bind(&MServer::on_message, this, &m_testeeServer, _1, _2));
-    m_testeeServer.set_socket_init_handler(&MServer::on_socket_init);
+    // The library's socket set-up runs before the socket is accepted, when no
+    // option can be set yet: the socket is set up once it is connected.
+    m_testeeServer.set_tcp_pre_init_handler(std::bind(&MServer::on_tcp_connected, this, &m_testeeServer, _1));
     m_testeeServer.set_http_handler(std::bind(&MServer::on_http, this, &m_testeeServer, _1));
     m_testeeServer.start_perpetual();
 
@@ -129,6 +131,14 @@ void MServer::on_message(server* s, websocketpp::connection_hdl hdl, server::mes
   s->send(hdl, msg->get_payload(), msg->get_opcode(), error);
   if (error)
     PrintException(error.message());
+}
+
+void MServer::on_tcp_connected(server* s, websocketpp::connection_hdl hdl) {
+  try {
+    on_socket_init(hdl, s->get_con_from_hdl(hdl)->get_socket());
+  } catch (const std::exception& error) {
+    PrintException(error.what());
+  }
 }
 
 void MServer::on_socket_init(websocketpp::connection_hdl, boost::asio::ip::tcp::socket& socket) {

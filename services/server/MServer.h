@@ -34,6 +34,7 @@ class MServer {
  private:
   void on_http(server* s, websocketpp::connection_hdl hdl);
   void on_message(server* s, websocketpp::connection_hdl hdl, server::message_ptr msg);
+  void on_tcp_connected(server* s, websocketpp::connection_hdl hdl);
   static void on_socket_init(websocketpp::connection_hdl hdl, boost::asio::ip::tcp::socket& socket);
 
   static MServer* m_pInstance;

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -20,6 +26,33 @@ using test_support::WriteFile;
 
 const std::string kIndex = "<html>index</html>";
 const std::string kPng = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+
+int LocalPort(int fd) {
+  sockaddr_in address = {};
+  socklen_t length = sizeof(address);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  return ntohs(address.sin_port);
+}
+
+// The TCP_NODELAY option of the server's end of the connection whose client
+// end is `client_fd`: the server runs in this process, so its sockets are
+// among the process's descriptors.
+std::optional<int> ServerEndNoDelay(int client_fd) {
+  const int client_port = LocalPort(client_fd);
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    const int fd = std::stoi(entry.path().filename().string());
+    sockaddr_in peer = {};
+    socklen_t length = sizeof(peer);
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sin_family != AF_INET ||
+        ntohs(peer.sin_port) != client_port)
+      continue;
+    int value = 0;
+    length = sizeof(value);
+    if (getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &value, &length) == 0)
+      return value;
+  }
+  return std::nullopt;
+}
 
 // An app folder with a neighbour that must never be served.
 class MServerTest : public testing::Test {
@@ -67,7 +100,10 @@ class MServerHttpTest : public MServerTest, public testing::WithParamInterface<H
 
 TEST_P(MServerHttpTest, AnswersAsTheTableSays) {
   const HttpCase& expected = GetParam();
-  const Response response = Exchange(Start(2), expected.method, expected.target);
+  const int port = Start(2);
+  testing::internal::CaptureStdout();
+  const Response response = Exchange(port, expected.method, expected.target);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no exception lines for ordinary requests";
   EXPECT_EQ(response.status, expected.status);
   EXPECT_EQ(test_support::HeaderValue(response.head, "Content-Type"), expected.content_type);
   EXPECT_EQ(test_support::HeaderValue(response.head, "Location"), std::nullopt);
@@ -114,6 +150,17 @@ TEST_F(MServerTest, EchoesTextAsTextAndBinaryAsBinary) {
   using websocketpp::frame::opcode::text;
   const std::vector<server_test::Message> sent = {{text, "hello"}, {binary, std::string("\0\x01\xff", 3)}};
   EXPECT_EQ(server_test::WebSocketRoundTrip(Start(2), sent), sent);
+}
+
+TEST_F(MServerTest, AcceptedSocketsSendSmallAnswersAtOnce) {
+  test_support::UniqueFd connection = test_support::ConnectLoopback(Start(1));
+  ASSERT_TRUE(connection);
+  // The server sets the option on its own thread once it has accepted.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::optional<int> no_delay;
+  while ((no_delay = ServerEndNoDelay(connection.get())) != 1 && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(no_delay, 1);
 }
 
 TEST_F(MServerTest, BusyPortShowsTheAlertAndGivesZero) {
