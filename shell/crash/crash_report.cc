@@ -9,15 +9,13 @@
 
 #include "platform/desktop/bundle.h"
 #include "platform/hardware/registry.h"
-#include "shell/crash/signal_safe_text.h"
+#include "shell/crash/decimal_text.h"
 #include "shell/system_util.h"
 
 namespace {
 
 constexpr int kMaxStackFrames = 128;
 constexpr size_t kMaxSerialLength = 255;
-// The header and 128 symbol lines fit with room to spare.
-constexpr size_t kBodyCapacity = 64 * 1024;
 constexpr char kSummaryLabel[] = "  崩溃简介:";
 constexpr char kErrorLabel[] = "  错误信息:";
 
@@ -41,25 +39,25 @@ PreparedCrashReport* Prepare(const CrashReportSettings& settings) {
   return prepared;
 }
 
-// The symbol lines of `frames`, run together with no line ends. False when
-// no line could be made.
-bool AppendSymbolLines(void* const* frames, int count, SignalSafeText& text) {
-  const int fd = memfd_create("crash-report-symbols", MFD_CLOEXEC);
-  if (fd < 0)
-    return false;
-  backtrace_symbols_fd(frames, count, fd);
-  bool appended = false;
+// The symbol lines of `frames` in a memory file, and how many bytes they
+// hold without their line ends; 0 when no line could be made.
+struct SymbolLines {
+  int fd;
+  size_t size;
+};
+
+SymbolLines WriteSymbolLines(void* const* frames, int count) {
+  SymbolLines lines = {memfd_create("crash-report-symbols", MFD_CLOEXEC), 0};
+  if (lines.fd < 0)
+    return lines;
+  backtrace_symbols_fd(frames, count, lines.fd);
   char chunk[4096];
   ssize_t read_size;
-  for (off_t offset = 0; (read_size = pread(fd, chunk, sizeof(chunk), offset)) > 0; offset += read_size) {
-    for (ssize_t i = 0; i < read_size; ++i) {
-      if (chunk[i] != '\n')
-        text.Append(&chunk[i], 1);
-    }
-    appended = true;
+  for (off_t offset = 0; (read_size = pread(lines.fd, chunk, sizeof(chunk), offset)) > 0; offset += read_size) {
+    for (ssize_t i = 0; i < read_size; ++i)
+      lines.size += chunk[i] != '\n';
   }
-  close(fd);
-  return appended;
+  return lines;
 }
 
 }  // namespace
@@ -77,19 +75,17 @@ void dumpStack(int code, void**, unsigned int, std::string summary) {
     return;
   void* frames[kMaxStackFrames];
   const int count = backtrace(frames, kMaxStackFrames);
-
-  char body_buffer[kBodyCapacity];
-  SignalSafeText body(body_buffer, sizeof(body_buffer));
-  body.Append("info=", 5);
-  body.Append(prepared->header_start);
-  body.AppendDecimal(code);
-  body.Append(kSummaryLabel, sizeof(kSummaryLabel) - 1);
-  body.Append(summary);
-  body.Append(kErrorLabel, sizeof(kErrorLabel) - 1);
-  if (count <= 0 || !AppendSymbolLines(frames, count, body))
-    return;
-  PostCrashReport(prepared->addresses, prepared->request_head, body.data(), body.size(),
-                  DeadlineAfter(static_cast<long>(prepared->timeout.count())));
+  const SymbolLines lines = WriteSymbolLines(frames, count > 0 ? count : 0);
+  if (lines.size > 0) {
+    const DecimalText code_text(code);
+    const std::string_view parts[] = {"info=",      prepared->header_start, code_text.view(), kSummaryLabel,
+                                      summary,      kErrorLabel};
+    const ReportBody body = {parts, sizeof(parts) / sizeof(parts[0]), lines.fd, lines.size};
+    PostCrashReport(prepared->addresses, prepared->request_head, body,
+                    DeadlineAfter(static_cast<long>(prepared->timeout.count())));
+  }
+  if (lines.fd >= 0)
+    close(lines.fd);
 }
 
 std::string getHardwareSerialNumber() {

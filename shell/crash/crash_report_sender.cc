@@ -1,6 +1,8 @@
 #include "shell/crash/crash_report_sender.h"
 
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -8,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/crash/signal_safe_text.h"
+#include "shell/crash/decimal_text.h"
 
 namespace {
 
@@ -54,10 +56,10 @@ int Connect(const ResolvedAddress& address, const timespec& deadline) {
 }
 
 // MSG_NOSIGNAL: a peer that has gone must not raise SIGPIPE in the middle of
-// a report.
-bool SendAll(int fd, const char* data, size_t size, int more, const timespec& deadline) {
+// a report. MSG_MORE lets the many small pieces leave in full segments.
+bool SendAll(int fd, const char* data, size_t size, const timespec& deadline) {
   while (size > 0) {
-    const ssize_t sent = send(fd, data, size, MSG_NOSIGNAL | more);
+    const ssize_t sent = send(fd, data, size, MSG_NOSIGNAL | MSG_MORE);
     if (sent > 0) {
       data += sent;
       size -= static_cast<size_t>(sent);
@@ -82,6 +84,46 @@ void AwaitAnswer(int fd, const timespec& deadline) {
   }
 }
 
+bool SendText(int fd, std::string_view text, const timespec& deadline) {
+  return SendAll(fd, text.data(), text.size(), deadline);
+}
+
+bool SendLines(int fd, int lines_fd, const timespec& deadline) {
+  char chunk[4096];
+  ssize_t read_size;
+  for (off_t offset = 0; (read_size = pread(lines_fd, chunk, sizeof(chunk), offset)) > 0; offset += read_size) {
+    const char* run = chunk;
+    const char* end = chunk + read_size;
+    for (const char* at = chunk; at <= end; ++at) {
+      if (at != end && *at != '\n')
+        continue;
+      if (!SendAll(fd, run, static_cast<size_t>(at - run), deadline))
+        return false;
+      run = at + 1;
+    }
+  }
+  return read_size == 0;
+}
+
+bool SendRequest(int fd, const std::string& request_head, const ReportBody& body, const timespec& deadline) {
+  size_t body_size = body.lines_size;
+  for (size_t i = 0; i < body.part_count; ++i)
+    body_size += body.parts[i].size();
+  if (!SendText(fd, request_head, deadline) ||
+      !SendText(fd, DecimalText(static_cast<long>(body_size)).view(), deadline) ||
+      !SendText(fd, "\r\n\r\n", deadline))
+    return false;
+  for (size_t i = 0; i < body.part_count; ++i) {
+    if (!SendText(fd, body.parts[i], deadline))
+      return false;
+  }
+  if (!SendLines(fd, body.lines_fd, deadline))
+    return false;
+  // Every piece went out with MSG_MORE; this pushes what the kernel held back.
+  const int on = 1;
+  return setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on)) == 0;
+}
+
 }  // namespace
 
 std::vector<ResolvedAddress> ResolveReportHost(const std::string& host, int port) {
@@ -104,17 +146,12 @@ std::vector<ResolvedAddress> ResolveReportHost(const std::string& host, int port
 }
 
 void PostCrashReport(const std::vector<ResolvedAddress>& addresses, const std::string& request_head,
-                     const char* body, size_t body_size, const timespec& deadline) {
+                     const ReportBody& body, const timespec& deadline) {
   for (const ResolvedAddress& address : addresses) {
     const int fd = Connect(address, deadline);
     if (fd < 0)
       continue;
-    char length_text[48];
-    SignalSafeText length(length_text, sizeof(length_text));
-    length.AppendDecimal(static_cast<long>(body_size));
-    length.Append("\r\n\r\n", 4);
-    if (SendAll(fd, request_head.data(), request_head.size(), MSG_MORE, deadline) &&
-        SendAll(fd, length.data(), length.size(), MSG_MORE, deadline) && SendAll(fd, body, body_size, 0, deadline))
+    if (SendRequest(fd, request_head, body, deadline))
       AwaitAnswer(fd, deadline);
     close(fd);
     return;

@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct ResolvedAddress {
@@ -18,12 +19,21 @@ struct ResolvedAddress {
 // resolve. Not safe in a signal handler: resolve ahead of time.
 std::vector<ResolvedAddress> ResolveReportHost(const std::string& host, int port);
 
+// The body of a report: text parts, then the lines of a file run together
+// (its line ends dropped). `lines_size` counts the bytes that are sent.
+struct ReportBody {
+  const std::string_view* parts;
+  size_t part_count;
+  int lines_fd;
+  size_t lines_size;
+};
+
 // Connects to the first address that answers, sends `request_head` (which
 // ends with "Content-Length: "), the body's length, the end of the header and
 // the body, and waits for the first bytes of the answer. Gives up at
 // `deadline` (CLOCK_MONOTONIC); every failure is ignored.
 void PostCrashReport(const std::vector<ResolvedAddress>& addresses, const std::string& request_head,
-                     const char* body, size_t body_size, const timespec& deadline);
+                     const ReportBody& body, const timespec& deadline);
 
 // The monotonic time `milliseconds` from now.
 timespec DeadlineAfter(long milliseconds);

@@ -13,8 +13,8 @@ namespace {
 
 constexpr int kFatalSignals[] = {SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGFPE, SIGBUS,
                                  SIGSEGV, SIGSYS, SIGALRM, SIGXCPU, SIGXFSZ};
-// Room for the report's buffers, also with sanitizers' larger frames.
-constexpr size_t kAlternateStackSize = 256 * 1024;
+// Room for the report, also with the larger frames of sanitizer builds.
+constexpr size_t kAlternateStackSize = 128 * 1024;
 
 // The thread that is reporting; 0 while none is.
 std::atomic<pid_t> g_reporting_thread{0};

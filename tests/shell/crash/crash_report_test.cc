@@ -124,9 +124,10 @@ class CrashReportTest : public testing::Test {
   static void ExpectReport(const HttpMessage& report, const std::string& expected_start) {
     EXPECT_EQ(report.head.substr(0, report.head.find("\r\n")), "POST /public/debug HTTP/1.1");
     EXPECT_EQ(report.body.substr(0, expected_start.size()), expected_start);
-    // The symbol lines follow, run together.
+    // The symbol lines follow, run together, the last one whole.
     EXPECT_GT(report.body.size(), expected_start.size());
     EXPECT_EQ(report.body.find('\n'), std::string::npos);
+    EXPECT_EQ(report.body.back(), ']');
   }
 
   test_support::TempDir sysfs_dir_;
