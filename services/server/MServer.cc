@@ -85,17 +85,20 @@ int MServer::Start(int threads, int port) {
 }
 
 bool MServer::Stop() {
+  // The acceptor is not safe to close while a server thread accepts on it,
+  // so the threads end first; connections that arrive meanwhile are refused
+  // with the close.
+  if (m_asioReady)
+    m_testeeServer.stop();
+  for (std::thread& thread : m_ts)
+    thread.join();
+  m_ts.clear();
   websocketpp::lib::error_code error;
   m_testeeServer.stop_listening(error);
   if (error)
     PrintException(error.message());
-  if (m_asioReady) {
-    m_testeeServer.stop();
+  if (m_asioReady)
     m_testeeServer.stop_perpetual();
-  }
-  for (std::thread& thread : m_ts)
-    thread.join();
-  m_ts.clear();
   return true;
 }
 

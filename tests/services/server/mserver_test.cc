@@ -203,7 +203,9 @@ TEST_F(MServerTest, ManyConcurrentGetsAreAnsweredWhole) {
 TEST_F(MServerTest, StopEndsListeningAndASecondStopIsHarmless) {
   const int port = Start(3);
   EXPECT_EQ(Exchange(port, "GET", "/index.html").status, 200);
+  testing::internal::CaptureStdout();
   EXPECT_TRUE(server_.Stop());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_FALSE(test_support::ConnectLoopback(port));
   testing::internal::CaptureStdout();
   EXPECT_TRUE(server_.Stop());
