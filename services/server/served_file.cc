@@ -7,7 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <sstream>
+
+#include "shell/file_util.h"
 
 namespace {
 
@@ -23,16 +24,6 @@ constexpr ContentTypeRule kContentTypes[] = {
     {".html", "text/html"},
     {".htm", "text/html"},
 };
-
-bool HasParentSegment(const std::string& path) {
-  std::istringstream segments(path);
-  std::string segment;
-  while (std::getline(segments, segment, '/')) {
-    if (segment == "..")
-      return true;
-  }
-  return false;
-}
 
 std::optional<std::string> RealPath(const std::string& path) {
   char resolved[PATH_MAX];
@@ -60,7 +51,7 @@ class FileDescriptor {
 
 std::optional<std::string> ResolveServedFile(const std::string& folder, const std::string& target) {
   const std::string path = target.substr(0, target.find('?'));
-  if (path.empty() || path.front() != '/' || HasParentSegment(path))
+  if (path.empty() || path.front() != '/' || client::file_util::HasParentComponent(path))
     return std::nullopt;
   const std::optional<std::string> real_folder = RealPath(folder);
   const std::optional<std::string> real_file = RealPath(folder + path);

@@ -136,38 +136,47 @@ class CrashReportTest : public testing::Test {
   test_support::LoopbackListener listener_;
 };
 
-struct SignalCase {
+struct CrashCase {
   const char* name;
   void (*trouble)();
-  int signal;
+  // The signal, or the exception's category.
+  int code;
+  std::string summary;
   std::string serial;
 };
 
-void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CrashCase& c, std::ostream* os) { *os << c.name; }
 
-class FatalSignalTest : public CrashReportTest, public testing::WithParamInterface<SignalCase> {};
+class CrashTest : public CrashReportTest, public testing::WithParamInterface<CrashCase> {};
 
-TEST_P(FatalSignalTest, IsReportedAndEndsTheProcessWith102) {
-  if (!GetParam().serial.empty())
-    sysfs_.SetPlatformSerial(GetParam().serial);
-  const pid_t child = StartChild(Settings(), GetParam().trouble);
+TEST_P(CrashTest, IsReportedOnceAndEndsTheProcessWith102) {
+  const CrashCase& crash = GetParam();
+  if (!crash.serial.empty())
+    sysfs_.SetPlatformSerial(crash.serial);
+  const pid_t child = StartChild(Settings(), crash.trouble);
   const std::optional<HttpMessage> report = ReceiveReport();
   EXPECT_EQ(WaitForExit(child), kCrashExitStatus);
+  EXPECT_FALSE(listener_.HasPendingConnection());
   ASSERT_TRUE(report);
-  ExpectReport(*report, ExpectedStart(GetParam().serial, GetParam().signal, ""));
+  ExpectReport(*report, ExpectedStart(crash.serial, crash.code, crash.summary));
   EXPECT_EQ(test_support::HeaderValue(report->head, "Host"), "127.0.0.1:" + std::to_string(listener_.port()));
 }
 
-const SignalCase kSignalCases[] = {
-    {"DivisionByZeroOnAThread", DivideByZeroOnAThread, SIGFPE, "C02X"},
-    {"InvalidMemory", TouchInvalidMemory, SIGSEGV, "C02X"},
-    {"StackOverflow", OverflowTheStack, SIGSEGV, "C02X"},
-    {"Abort", Abort, SIGABRT, "C02X"},
-    {"NoSerialLeavesTheFieldEmpty", Abort, SIGABRT, ""},
+const CrashCase kCrashCases[] = {
+    {"DivisionByZeroOnAThread", DivideByZeroOnAThread, SIGFPE, "", "C02X"},
+    {"InvalidMemory", TouchInvalidMemory, SIGSEGV, "", "C02X"},
+    {"StackOverflow", OverflowTheStack, SIGSEGV, "", "C02X"},
+    {"Abort", Abort, SIGABRT, "", "C02X"},
+    {"NoSerialLeavesTheFieldEmpty", Abort, SIGABRT, "", ""},
+    {"UncaughtCppException", [] { throw std::runtime_error("boom"); }, platform::desktop::kLogUncaughtExceptionMask,
+     "boom", "C02X"},
+    // Reported when it was raised, not again when nothing caught it.
+    {"UncaughtCocoaException", [] { platform::desktop::RaiseException("NSGenericException", "unhandled"); },
+     platform::desktop::kLogOtherExceptionMask, "unhandled", "C02X"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Crashes, FatalSignalTest, testing::ValuesIn(kSignalCases),
-                         [](const testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Crashes, CrashTest, testing::ValuesIn(kCrashCases),
+                         [](const testing::TestParamInfo<CrashCase>& info) { return info.param.name; });
 
 TEST_F(CrashReportTest, SilentEndpointStillEndsTheProcessAfterTheTimeout) {
   const pid_t child = StartChild(Settings(200ms, 60s), Abort);
@@ -212,35 +221,6 @@ TEST_F(CrashReportTest, CaughtCocoaExceptionIsReportedAndTheProgramGoesOn) {
   ASSERT_TRUE(report);
   ExpectReport(*report, ExpectedStart("C02X", platform::desktop::kLogOtherExceptionMask, "a & b + c=d"));
 }
-
-struct UncaughtCase {
-  const char* name;
-  void (*trouble)();
-  unsigned mask;
-  std::string summary;
-};
-
-void PrintTo(const UncaughtCase& c, std::ostream* os) { *os << c.name; }
-
-class UncaughtExceptionTest : public CrashReportTest, public testing::WithParamInterface<UncaughtCase> {};
-
-TEST_P(UncaughtExceptionTest, IsReportedOnceBeforeTheProcessEnds) {
-  const pid_t child = StartChild(Settings(), GetParam().trouble);
-  const std::optional<HttpMessage> report = ReceiveReport();
-  EXPECT_EQ(WaitForExit(child), kCrashExitStatus);
-  ASSERT_TRUE(report);
-  ExpectReport(*report, ExpectedStart("", GetParam().mask, GetParam().summary));
-  EXPECT_FALSE(listener_.HasPendingConnection());
-}
-
-const UncaughtCase kUncaughtCases[] = {
-    {"CppException", [] { throw std::runtime_error("boom"); }, platform::desktop::kLogUncaughtExceptionMask, "boom"},
-    {"CocoaException", [] { platform::desktop::RaiseException("NSGenericException", "unhandled"); },
-     platform::desktop::kLogOtherExceptionMask, "unhandled"},
-};
-
-INSTANTIATE_TEST_SUITE_P(Exceptions, UncaughtExceptionTest, testing::ValuesIn(kUncaughtCases),
-                         [](const testing::TestParamInfo<UncaughtCase>& info) { return info.param.name; });
 
 TEST(CrashReportSettingsTest, EnvironmentNamesTheHost) {
   {
