@@ -56,7 +56,7 @@ int Connect(const ResolvedAddress& address, const timespec& deadline) {
 }
 
 // MSG_NOSIGNAL: a peer that has gone must not raise SIGPIPE in the middle of
-// a report. MSG_MORE lets the many small pieces leave in full segments.
+// a report. MSG_MORE lets the many small writes leave in full segments.
 bool SendAll(int fd, const char* data, size_t size, const timespec& deadline) {
   while (size > 0) {
     const ssize_t sent = send(fd, data, size, MSG_NOSIGNAL | MSG_MORE);
@@ -119,7 +119,7 @@ bool SendRequest(int fd, const std::string& request_head, const ReportBody& body
   }
   if (!SendLines(fd, body.lines_fd, deadline))
     return false;
-  // Every piece went out with MSG_MORE; this pushes what the kernel held back.
+  // Everything went out with MSG_MORE; this pushes what the kernel held back.
   const int on = 1;
   return setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on)) == 0;
 }
