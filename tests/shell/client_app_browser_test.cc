@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/command_line.h"
+
 #include "include/test/cef_framework_testing.h"
 
 namespace {
@@ -9,15 +11,8 @@ namespace {
 using client::ClientApp;
 using client::ClientAppBrowser;
 
-CefRefPtr<CefCommandLine> CommandLine(std::vector<const char*> args) {
-  args.insert(args.begin(), "tillora");
-  CefRefPtr<CefCommandLine> command_line = CefCommandLine::CreateCommandLine();
-  command_line->InitFromArgv(static_cast<int>(args.size()), args.data());
-  return command_line;
-}
-
 std::vector<std::string> AppendedSwitches(std::vector<const char*> args) {
-  CefRefPtr<CefCommandLine> command_line = CommandLine(args);
+  CefRefPtr<CefCommandLine> command_line = test_support::MakeCommandLine(args);
   CefRefPtr<ClientAppBrowser> app = new ClientAppBrowser();
   app->OnBeforeCommandLineProcessing(CefString(), command_line);
   std::vector<CefString> argv;
@@ -26,10 +21,10 @@ std::vector<std::string> AppendedSwitches(std::vector<const char*> args) {
 }
 
 TEST(ClientAppTest, ProcessTypeFollowsTheTypeSwitch) {
-  EXPECT_EQ(ClientApp::GetProcessType(CommandLine({})), ClientApp::BrowserProcess);
-  EXPECT_EQ(ClientApp::GetProcessType(CommandLine({"--type=renderer"})), ClientApp::RendererProcess);
-  EXPECT_EQ(ClientApp::GetProcessType(CommandLine({"--type=gpu-process"})), ClientApp::OtherProcess);
-  EXPECT_EQ(ClientApp::GetProcessType(CommandLine({"--type"})), ClientApp::OtherProcess);
+  EXPECT_EQ(ClientApp::GetProcessType(test_support::MakeCommandLine({})), ClientApp::BrowserProcess);
+  EXPECT_EQ(ClientApp::GetProcessType(test_support::MakeCommandLine({"--type=renderer"})), ClientApp::RendererProcess);
+  EXPECT_EQ(ClientApp::GetProcessType(test_support::MakeCommandLine({"--type=gpu-process"})), ClientApp::OtherProcess);
+  EXPECT_EQ(ClientApp::GetProcessType(test_support::MakeCommandLine({"--type"})), ClientApp::OtherProcess);
 }
 
 TEST(ClientAppBrowserTest, AppendedSwitchesInOrder) {
@@ -66,7 +61,7 @@ TEST(ClientAppBrowserTest, AppendedSwitchesInOrder) {
 }
 
 TEST(ClientAppBrowserTest, SubProcessCommandLinesAreLeftAlone) {
-  CefRefPtr<CefCommandLine> command_line = CommandLine({"--type=renderer"});
+  CefRefPtr<CefCommandLine> command_line = test_support::MakeCommandLine({"--type=renderer"});
   CefRefPtr<ClientAppBrowser> app = new ClientAppBrowser();
   app->OnBeforeCommandLineProcessing("renderer", command_line);
   std::vector<CefString> argv;

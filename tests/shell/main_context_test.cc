@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/command_line.h"
+
 #include <filesystem>
 
 #include "include/test/cef_framework_testing.h"
@@ -12,13 +14,6 @@ namespace {
 
 using client::MainContext;
 using client::MainContextImpl;
-
-CefRefPtr<CefCommandLine> CommandLine(std::vector<const char*> args) {
-  args.insert(args.begin(), "tillora");
-  CefRefPtr<CefCommandLine> command_line = CefCommandLine::CreateCommandLine();
-  command_line->InitFromArgv(static_cast<int>(args.size()), args.data());
-  return command_line;
-}
 
 class MainContextTest : public testing::Test {
  protected:
@@ -56,7 +51,7 @@ TEST_F(MainContextTest, Settings) {
     for (const char* a : c.args)
       label += std::string(a) + " ";
     SCOPED_TRACE(label);
-    MainContextImpl context(CommandLine(c.args), true);
+    MainContextImpl context(test_support::MakeCommandLine(c.args), true);
     EXPECT_EQ(MainContext::Get(), &context);
     EXPECT_EQ(context.GetMainURL(), c.main_url);
     EXPECT_EQ(context.GetBackgroundColor(), c.background);
@@ -82,7 +77,7 @@ TEST_F(MainContextTest, Settings) {
 }
 
 TEST_F(MainContextTest, FixedSettingsIgnoreTheCachePathSwitch) {
-  MainContextImpl context(CommandLine({"--cache-path=/elsewhere", "--show-update-rect"}), true);
+  MainContextImpl context(test_support::MakeCommandLine({"--cache-path=/elsewhere", "--show-update-rect"}), true);
   CefSettings settings;
   context.PopulateSettings(&settings);
   EXPECT_EQ(settings.cache_path.ToString(), support_.Child("tillora/cache"));
@@ -98,7 +93,7 @@ TEST_F(MainContextTest, FixedSettingsIgnoreTheCachePathSwitch) {
 
 TEST_F(MainContextTest, PathsAndTheWidevineRegistration) {
   cef_testing::ResetRecords();
-  MainContextImpl context(CommandLine({"--widevine-cdm-path=/opt/cdm"}), true);
+  MainContextImpl context(test_support::MakeCommandLine({"--widevine-cdm-path=/opt/cdm"}), true);
   EXPECT_EQ(cef_testing::RegisteredWidevineCdms(), std::vector<std::string>{"/opt/cdm"});
   const std::string cwd = std::filesystem::current_path().string();
   if (cwd.size() < 254) {
@@ -109,7 +104,7 @@ TEST_F(MainContextTest, PathsAndTheWidevineRegistration) {
 }
 
 TEST_F(MainContextTest, TheManagerExistsOnlyWhileTheFrameworkRuns) {
-  MainContextImpl context(CommandLine({}), true);
+  MainContextImpl context(test_support::MakeCommandLine({}), true);
   EXPECT_EQ(context.GetRootWindowManager(), nullptr);
   cef_testing::FailNextInitialize();
   EXPECT_FALSE(context.Initialize(CefMainArgs(), CefSettings(), nullptr, nullptr));

@@ -5,15 +5,58 @@
 
 #include "include/cef_frame.h"
 #include "include/cef_process_message.h"
+#include "include/internal/cef_types_wrappers.h"
+#include "include/internal/cef_window_info.h"
 
 class CefBrowser;
+class CefClient;
+class CefRequestContext;
 
-// The browser-process side of a browser: its window and its life.
+// The browser-process side of a browser: its view, focus, zoom, developer
+// tools and life. UI thread unless said otherwise.
 class CefBrowserHost : public virtual CefBaseRefCounted {
  public:
+  // Creates a browser asynchronously; the client hears OnAfterCreated. Any
+  // thread. `request_context` null means the global context.
+  static bool CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client, const CefString& url,
+                            const CefBrowserSettings& settings, CefRefPtr<CefRequestContext> request_context);
+  // The same on the UI thread, returning the browser.
+  static CefRefPtr<CefBrowser> CreateBrowserSync(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
+                                                 const CefString& url, const CefBrowserSettings& settings,
+                                                 CefRefPtr<CefRequestContext> request_context);
+
   virtual CefRefPtr<CefBrowser> GetBrowser() = 0;
-  // Asks the browser to close; `force_close` skips the page's unload handler.
+  // Asks the client (DoClose) and then closes the browser; the client hears
+  // OnBeforeClose. `force_close` skips the page's unload handler.
   virtual void CloseBrowser(bool force_close) = 0;
+  virtual void SetFocus(bool focus) = 0;
+  // The browser's own view, a child of the parent view it was created in;
+  // null for a windowless browser.
+  virtual CefWindowHandle GetWindowHandle() = 0;
+  virtual CefWindowHandle GetOpenerWindowHandle() = 0;
+  virtual CefRefPtr<CefClient> GetClient() = 0;
+  virtual CefRefPtr<CefRequestContext> GetRequestContext() = 0;
+  virtual double GetZoomLevel() = 0;
+  virtual void SetZoomLevel(double zoomLevel) = 0;
+  virtual void Print() = 0;
+  virtual void ShowDevTools(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
+                            const CefBrowserSettings& settings, const CefPoint& inspect_element_at) = 0;
+  virtual void CloseDevTools() = 0;
+  virtual bool HasDevTools() = 0;
+  virtual void SetMouseCursorChangeDisabled(bool disabled) = 0;
+  virtual bool IsMouseCursorChangeDisabled() = 0;
+  virtual bool IsWindowRenderingDisabled() = 0;
+  virtual void WasResized() = 0;
+  virtual void WasHidden(bool hidden) = 0;
+  virtual void NotifyScreenInfoChanged() = 0;
+  virtual void NotifyMoveOrResizeStarted() = 0;
+  virtual int GetWindowlessFrameRate() = 0;
+  virtual void SetWindowlessFrameRate(int frame_rate) = 0;
+  virtual void SetAccessibilityState(cef_state_t accessibility_state) = 0;
+  virtual void SetAutoResizeEnabled(bool enabled, const CefSize& min_size, const CefSize& max_size) = 0;
+  // A key event from the desktop: the client's keyboard handler sees it
+  // first, then the page.
+  virtual void SendKeyEvent(const CefKeyEvent& event) = 0;
 };
 
 // A browser: its frames, its navigation and its renderer.

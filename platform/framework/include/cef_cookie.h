@@ -18,3 +18,12 @@ class CefCookieManager : public virtual CefBaseRefCounted {
   virtual void SetSupportedSchemes(const std::vector<CefString>& schemes,
                                    CefRefPtr<CefCompletionCallback> callback) = 0;
 };
+
+struct CefCookie {
+  CefString name;
+  CefString value;
+  CefString domain;
+  CefString path;
+  bool secure = false;
+  bool httponly = false;
+};

@@ -28,8 +28,9 @@ enum Kind : uint32_t {
   // for external scripts with kFetchResource and for <iframe src> frames
   // with kLoadSubframe), then answers kDocumentLoaded.
   // int32 browser_id, int64 frame_id, int64 parent_frame_id (0 for the main
-  // frame), string frame_name, string url, string html,
-  // int32 http_status_code (for the renderer's load handler).
+  // frame), string frame_name, string url, string html, and optionally
+  // int32 http_status_code for the renderer's load handler (200 when left
+  // out).
   kCommitDocument,
   // The frame was removed or navigated to nothing; its context is released.
   // int32 browser_id, int64 frame_id.

@@ -8,6 +8,7 @@
 #include "include/cef_frame.h"
 #include "include/cef_render_process_handler.h"
 #include "include/internal/cef_types.h"
+#include "include/internal/cef_window_info.h"
 #include "platform/framework/renderer/html_scanner.h"
 #include "platform/framework/renderer/v8_context_impl.h"
 

@@ -3,6 +3,7 @@
 // holds.
 #include "include/base/cef_logging.h"
 #include "include/cef_app.h"
+#include "platform/framework/engine/browser_registry.h"
 #include "platform/framework/src/framework_state.h"
 #include "platform/runloop/run_loop.h"
 
@@ -40,6 +41,12 @@ CefRefPtr<CefCommandLine> CommandLineFromArgs(const CefMainArgs& args) {
 }
 
 }  // namespace
+
+bool PostToNetworkThread(std::function<void()> task) {
+  FrameworkState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  return state.network_thread && state.network_thread->loop().PostTask(std::move(task));
+}
 
 void RegisterCustomSchemes(CefRefPtr<CefApp> application) {
   if (!application)
@@ -81,6 +88,7 @@ bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefP
     state.application = application;
     state.io_thread = std::make_unique<cef_internal::TaskThread>();
     state.file_thread = std::make_unique<cef_internal::TaskThread>();
+    state.network_thread = std::make_unique<cef_internal::TaskThread>();
     state.initialized = true;
   }
 
@@ -93,16 +101,23 @@ bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefP
 
 void CefShutdown() {
   FrameworkState& state = State();
-  std::unique_ptr<cef_internal::TaskThread> io_thread, file_thread;
-  CefRefPtr<CefApp> application;
   {
     std::lock_guard<std::mutex> lock(state.mutex);
     if (!state.initialized)
       return;
+  }
+  // Browsers still open end without asking their clients.
+  cef_engine::DestroyAllBrowsers();
+
+  std::unique_ptr<cef_internal::TaskThread> io_thread, file_thread, network_thread;
+  CefRefPtr<CefApp> application;
+  {
+    std::lock_guard<std::mutex> lock(state.mutex);
     state.initialized = false;
     ++state.generation;
     io_thread.swap(state.io_thread);
     file_thread.swap(state.file_thread);
+    network_thread.swap(state.network_thread);
     application.swap(state.application);
     state.settings = CefSettings();
   }

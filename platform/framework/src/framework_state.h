@@ -3,6 +3,7 @@
 // outside it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,6 +27,8 @@ struct FrameworkState {
   CefRefPtr<CefCommandLine> global_command_line;
   std::unique_ptr<TaskThread> io_thread;
   std::unique_ptr<TaskThread> file_thread;
+  // The engine's blocking network transfers run here, off the IO thread.
+  std::unique_ptr<TaskThread> network_thread;
 
   bool crash_reporting_enabled = false;
   std::vector<cef_testing::CustomScheme> custom_schemes;
@@ -36,6 +39,9 @@ struct FrameworkState {
 };
 
 FrameworkState& State();
+
+// Posts to the network thread; false when the framework is not running.
+bool PostToNetworkThread(std::function<void()> task);
 
 // Calls the application's OnRegisterCustomSchemes with a registrar that
 // records each scheme.

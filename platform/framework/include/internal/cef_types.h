@@ -30,12 +30,6 @@ enum cef_log_severity_t {
   LOGSEVERITY_DISABLE = 99,
 };
 
-enum cef_jsdialog_type_t {
-  JSDIALOGTYPE_ALERT = 0,
-  JSDIALOGTYPE_CONFIRM,
-  JSDIALOGTYPE_PROMPT,
-};
-
 enum cef_value_type_t {
   VTYPE_INVALID = 0,
   VTYPE_NULL,

@@ -1,6 +1,7 @@
 // What tests read from and inject into the framework.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,15 @@ std::vector<std::string> CookieSupportedSchemes();
 std::vector<std::pair<std::string, std::string>> CrashKeys();
 std::vector<std::string> LoadedCRLSetsFiles();
 std::vector<std::string> RegisteredWidevineCdms();
+
+// Renderers run in this process on a thread of their own, over the same
+// socket protocol, instead of in the helper executable; null restores the
+// helper. `runner` gets the renderer's end of the socket and returns when
+// the renderer is done.
+void SetInProcessRenderer(std::function<void(int fd)> runner);
+
+// Browsers created and not yet closed.
+size_t LiveBrowserCount();
 
 // Forgets every recording above.
 void ResetRecords();

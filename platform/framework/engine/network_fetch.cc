@@ -1,0 +1,211 @@
+#include "platform/framework/engine/network_fetch.h"
+
+#include <curl/curl.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "platform/framework/engine/url.h"
+
+namespace cef_engine {
+namespace {
+
+constexpr long kConnectTimeoutSeconds = 30;
+constexpr long kMaxRedirects = 10;
+
+struct CurlDeleter {
+  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+size_t AppendBody(char* data, size_t size, size_t count, void* user) {
+  static_cast<std::string*>(user)->append(data, size * count);
+  return size * count;
+}
+
+cef_errorcode_t MapCurlError(CURLcode code) {
+  switch (code) {
+    case CURLE_OK:
+      return ERR_NONE;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return ERR_NAME_NOT_RESOLVED;
+    case CURLE_COULDNT_CONNECT:
+      return ERR_CONNECTION_REFUSED;
+    case CURLE_OPERATION_TIMEDOUT:
+      return ERR_TIMED_OUT;
+    case CURLE_PEER_FAILED_VERIFICATION:
+      return ERR_CERT_AUTHORITY_INVALID;
+    case CURLE_SSL_CONNECT_ERROR:
+      return ERR_SSL_PROTOCOL_ERROR;
+    case CURLE_TOO_MANY_REDIRECTS:
+      return ERR_TOO_MANY_REDIRECTS;
+    case CURLE_GOT_NOTHING:
+      return ERR_EMPTY_RESPONSE;
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+      return ERR_CONNECTION_RESET;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return ERR_UNKNOWN_URL_SCHEME;
+    case CURLE_URL_MALFORMAT:
+      return ERR_INVALID_URL;
+    default:
+      return ERR_FAILED;
+  }
+}
+
+std::string MimeTypeFromContentType(const char* content_type) {
+  if (!content_type)
+    return std::string();
+  std::string mime = content_type;
+  const size_t semicolon = mime.find(';');
+  if (semicolon != std::string::npos)
+    mime.resize(semicolon);
+  while (!mime.empty() && mime.back() == ' ')
+    mime.pop_back();
+  return mime;
+}
+
+std::string MimeTypeFromPath(const std::string& path) {
+  static const struct {
+    const char* extension;
+    const char* mime;
+  } kTypes[] = {{".html", "text/html"},       {".htm", "text/html"},        {".js", "application/javascript"},
+                {".css", "text/css"},         {".json", "application/json"}, {".png", "image/png"},
+                {".jpg", "image/jpeg"},       {".gif", "image/gif"},        {".svg", "image/svg+xml"},
+                {".txt", "text/plain"},       {".pdf", "application/pdf"}};
+  for (const auto& type : kTypes) {
+    const std::string ext = type.extension;
+    if (path.size() >= ext.size() && path.compare(path.size() - ext.size(), ext.size(), ext) == 0)
+      return type.mime;
+  }
+  return "application/octet-stream";
+}
+
+void AddRequestBody(CURL* curl, CefRefPtr<CefRequest> request, std::string& body) {
+  CefRefPtr<CefPostData> post_data = request->GetPostData();
+  if (!post_data)
+    return;
+  CefPostData::ElementVector elements;
+  post_data->GetElements(elements);
+  for (auto& element : elements) {
+    if (element->GetType() != CefPostDataElement::PDE_TYPE_BYTES)
+      continue;
+    std::string bytes(element->GetBytesCount(), '\0');
+    element->GetBytes(bytes.size(), bytes.data());
+    body += bytes;
+  }
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+}
+
+}  // namespace
+
+bool IsNetworkScheme(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
+
+bool IsCertificateError(cef_errorcode_t error) { return error <= ERR_CERT_COMMON_NAME_INVALID && error >= ERR_CERT_END; }
+
+LoadResult FetchFromNetwork(CefRefPtr<CefRequest> request, bool verify_peer) {
+  LoadResult result;
+  result.url = request->GetURL().ToString();
+  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  if (!curl) {
+    result.error = ERR_FAILED;
+    return result;
+  }
+  CURL* handle = curl.get();
+  curl_easy_setopt(handle, CURLOPT_URL, result.url.c_str());
+  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, verify_peer ? 1L : 0L);
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, verify_peer ? 2L : 0L);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendBody);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &result.body);
+  curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request->GetMethod().ToString().c_str());
+
+  std::unique_ptr<curl_slist, SlistDeleter> headers;
+  CefRequest::HeaderMap header_map;
+  request->GetHeaderMap(header_map);
+  for (const auto& [name, value] : header_map) {
+    const std::string line = name.ToString() + ": " + value.ToString();
+    headers.reset(curl_slist_append(headers.release(), line.c_str()));
+  }
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+  std::string request_body;
+  AddRequestBody(handle, request, request_body);
+
+  result.error = MapCurlError(curl_easy_perform(handle));
+  if (result.error != ERR_NONE) {
+    result.body.clear();
+    return result;
+  }
+  long status = 0;
+  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+  result.status = static_cast<int>(status);
+  char* content_type = nullptr;
+  curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &content_type);
+  result.mime_type = MimeTypeFromContentType(content_type);
+  char* effective_url = nullptr;
+  if (curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effective_url) == CURLE_OK && effective_url)
+    result.url = effective_url;
+  return result;
+}
+
+LoadResult ReadLocalFile(const std::string& url_text) {
+  LoadResult result;
+  result.url = url_text;
+  Url url;
+  ParseUrl(url_text, url);
+  const std::string path = PercentDecode(url.path);
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    result.error = ERR_FILE_NOT_FOUND;
+    return result;
+  }
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    result.error = ERR_ACCESS_DENIED;
+    return result;
+  }
+  std::ostringstream content;
+  content << file.rdbuf();
+  result.body = content.str();
+  result.status = 200;
+  result.mime_type = MimeTypeFromPath(path);
+  return result;
+}
+
+const char* ErrorText(cef_errorcode_t error) {
+  switch (error) {
+    case ERR_ABORTED:
+      return "ERR_ABORTED";
+    case ERR_FILE_NOT_FOUND:
+      return "ERR_FILE_NOT_FOUND";
+    case ERR_TIMED_OUT:
+      return "ERR_TIMED_OUT";
+    case ERR_CONNECTION_REFUSED:
+      return "ERR_CONNECTION_REFUSED";
+    case ERR_NAME_NOT_RESOLVED:
+      return "ERR_NAME_NOT_RESOLVED";
+    case ERR_UNKNOWN_URL_SCHEME:
+      return "ERR_UNKNOWN_URL_SCHEME";
+    case ERR_CERT_AUTHORITY_INVALID:
+      return "ERR_CERT_AUTHORITY_INVALID";
+    case ERR_INVALID_URL:
+      return "ERR_INVALID_URL";
+    default:
+      return "ERR_FAILED";
+  }
+}
+
+}  // namespace cef_engine

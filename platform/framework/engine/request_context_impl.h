@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+
+#include "include/cef_request_context.h"
+#include "platform/framework/engine/scheme_registry.h"
+
+namespace cef_engine {
+
+// Contexts that share storage share one Storage.
+class RequestContextImpl : public CefRequestContext {
+ public:
+  struct Storage {
+    std::string cache_path;
+  };
+
+  RequestContextImpl(bool is_global, std::shared_ptr<Storage> storage, CefRefPtr<CefRequestContextHandler> handler);
+
+  bool IsSame(CefRefPtr<CefRequestContext> other) override;
+  bool IsSharingWith(CefRefPtr<CefRequestContext> other) override;
+  bool IsGlobal() override { return is_global_; }
+  CefRefPtr<CefRequestContextHandler> GetHandler() override { return handler_; }
+  CefString GetCachePath() override { return storage_->cache_path; }
+  bool RegisterSchemeHandlerFactory(const CefString& scheme_name, const CefString& domain_name,
+                                    CefRefPtr<CefSchemeHandlerFactory> factory) override;
+  bool ClearSchemeHandlerFactories() override;
+
+  // This context's factory for the scheme and domain, else the global one.
+  CefRefPtr<CefSchemeHandlerFactory> FindSchemeHandlerFactory(const std::string& scheme, const std::string& domain);
+  const std::shared_ptr<Storage>& storage() const { return storage_; }
+
+ private:
+  const bool is_global_;
+  std::shared_ptr<Storage> storage_;
+  CefRefPtr<CefRequestContextHandler> handler_;
+  SchemeRegistry schemes_;
+
+  IMPLEMENT_REFCOUNTING(RequestContextImpl);
+};
+
+}  // namespace cef_engine

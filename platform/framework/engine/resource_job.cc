@@ -1,0 +1,314 @@
+#include "platform/framework/engine/resource_job.h"
+
+#include <atomic>
+
+#include "include/cef_client.h"
+#include "include/wrapper/cef_closure_task.h"
+#include "platform/framework/engine/browser_impl.h"
+#include "platform/framework/engine/network_fetch.h"
+#include "platform/framework/engine/request_context_impl.h"
+#include "platform/framework/engine/url.h"
+#include "platform/framework/src/framework_state.h"
+
+namespace cef_engine {
+namespace {
+
+constexpr int kMaxRedirects = 10;
+constexpr size_t kChunkSize = 64 * 1024;
+// A filter that neither reads nor writes this often in a row is stuck.
+constexpr int kMaxIdleFilterCalls = 16;
+
+class ResourceJob;
+
+// Continues the job on the IO thread, once.
+class JobCallback : public CefCallback, public CefRequestCallback {
+ public:
+  JobCallback(CefRefPtr<ResourceJob> job, std::function<void(ResourceJob*, bool)> next)
+      : job_(job), next_(std::move(next)) {}
+
+  void Continue() override { Run(true); }
+  void Continue(bool allow) override { Run(allow); }
+  void Cancel() override { Run(false); }
+
+ private:
+  void Run(bool go_on);
+
+  CefRefPtr<ResourceJob> job_;
+  std::function<void(ResourceJob*, bool)> next_;
+  std::atomic<bool> used_{false};
+
+  IMPLEMENT_REFCOUNTING(JobCallback);
+};
+
+class ResourceJob : public CefBaseRefCounted {
+ public:
+  ResourceJob(CefRefPtr<BrowserImpl> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
+              std::function<void(const LoadResult&)> done)
+      : browser_(browser), frame_(frame), request_(request), done_(std::move(done)) {
+    CefRefPtr<CefClient> client = browser_->GetClient();
+    if (client)
+      handler_ = client->GetRequestHandler();
+  }
+
+  void Begin() {
+    if (!handler_) {
+      Route();
+      return;
+    }
+    CefRefPtr<CefRequestCallback> callback = new JobCallback(this, [](ResourceJob* job, bool allow) {
+      if (allow)
+        job->Route();
+      else
+        job->Fail(ERR_ABORTED);
+    });
+    switch (handler_->OnBeforeResourceLoad(browser_, frame_, request_, callback)) {
+      case RV_CANCEL:
+        Fail(ERR_ABORTED);
+        break;
+      case RV_CONTINUE:
+        Route();
+        break;
+      case RV_CONTINUE_ASYNC:
+        break;
+    }
+  }
+
+  void Fail(cef_errorcode_t error) {
+    LoadResult result;
+    result.error = error;
+    result.url = request_->GetURL().ToString();
+    Finish(result);
+  }
+
+  void OnHeadersReady(bool go_on) {
+    if (!go_on) {
+      Fail(ERR_ABORTED);
+      return;
+    }
+    response_ = CefResponse::Create();
+    int64_t length = -1;
+    CefString redirect;
+    resource_handler_->GetResponseHeaders(response_, length, redirect);
+    if (!redirect.empty()) {
+      if (++redirects_ > kMaxRedirects) {
+        Fail(ERR_TOO_MANY_REDIRECTS);
+        return;
+      }
+      request_->SetURL(redirect);
+      resource_handler_ = nullptr;
+      Route();
+      return;
+    }
+    if (response_->GetError() != ERR_NONE) {
+      Fail(response_->GetError());
+      return;
+    }
+    result_.status = response_->GetStatus() ? response_->GetStatus() : 200;
+    result_.mime_type = response_->GetMimeType().ToString();
+    result_.url = request_->GetURL().ToString();
+    ReadBody();
+  }
+
+  void ReadBody() {
+    for (;;) {
+      char buffer[kChunkSize];
+      int read = 0;
+      CefRefPtr<CefCallback> callback = new JobCallback(this, [](ResourceJob* job, bool go_on) {
+        if (go_on)
+          job->ReadBody();
+        else
+          job->Fail(ERR_ABORTED);
+      });
+      if (!resource_handler_->ReadResponse(buffer, sizeof(buffer), read, callback)) {
+        Complete(result_);
+        return;
+      }
+      if (read <= 0)
+        return;  // The handler continues the callback when it has more.
+      result_.body.append(buffer, static_cast<size_t>(read));
+    }
+  }
+
+ private:
+  void Route() {
+    Url url;
+    if (!ParseUrl(request_->GetURL().ToString(), url)) {
+      Fail(ERR_INVALID_URL);
+      return;
+    }
+    if (handler_)
+      resource_handler_ = handler_->GetResourceHandler(browser_, frame_, request_);
+    if (!resource_handler_) {
+      auto* context = dynamic_cast<RequestContextImpl*>(browser_->GetRequestContext().get());
+      CefRefPtr<CefSchemeHandlerFactory> factory =
+          context ? context->FindSchemeHandlerFactory(url.scheme, url.host) : SchemeRegistry::Global().Find(url.scheme, url.host);
+      if (factory)
+        resource_handler_ = factory->Create(browser_, frame_, url.scheme, request_);
+    }
+    if (resource_handler_) {
+      CefRefPtr<CefCallback> callback =
+          new JobCallback(this, [](ResourceJob* job, bool go_on) { job->OnHeadersReady(go_on); });
+      if (!resource_handler_->ProcessRequest(request_, callback))
+        Fail(ERR_ABORTED);
+      return;
+    }
+    LoadBuiltIn(url);
+  }
+
+  void LoadBuiltIn(const Url& url) {
+    if (url.scheme == "about") {
+      LoadResult blank;
+      blank.status = 200;
+      blank.mime_type = "text/html";
+      blank.url = request_->GetURL().ToString();
+      Complete(blank);
+      return;
+    }
+    if (!IsNetworkScheme(url.scheme) && url.scheme != "file") {
+      AskToExecuteProtocol();
+      Fail(ERR_UNKNOWN_URL_SCHEME);
+      return;
+    }
+    CefRefPtr<ResourceJob> self(this);
+    const bool is_file = url.scheme == "file";
+    const bool posted = cef_internal::PostToNetworkThread([self, is_file] {
+      const LoadResult result = is_file ? ReadLocalFile(self->request_->GetURL().ToString())
+                                        : FetchFromNetwork(self->request_, true);
+      CefPostTask(TID_IO, base::Closure([self, result] { self->OnBuiltInLoaded(result); }));
+    });
+    if (!posted)
+      Fail(ERR_ABORTED);
+  }
+
+  void OnBuiltInLoaded(const LoadResult& result) {
+    if (IsCertificateError(result.error)) {
+      ReportCertificateError(result);
+      return;
+    }
+    response_ = CefResponse::Create();
+    response_->SetStatus(result.status);
+    response_->SetMimeType(result.mime_type);
+    response_->SetError(result.error);
+    Complete(result);
+  }
+
+  // The client may let a load with a bad certificate go on; without its word
+  // the load fails.
+  void ReportCertificateError(const LoadResult& result) {
+    CefRefPtr<ResourceJob> self(this);
+    CefPostTask(TID_UI, base::Closure([self, result] {
+      bool handled = false;
+      if (self->handler_) {
+        CefRefPtr<CefRequestCallback> callback = new JobCallback(self, [result](ResourceJob* job, bool allow) {
+          if (!allow) {
+            job->Finish(result);
+            return;
+          }
+          CefRefPtr<ResourceJob> again(job);
+          cef_internal::PostToNetworkThread([again] {
+            const LoadResult insecure = FetchFromNetwork(again->request_, false);
+            CefPostTask(TID_IO, base::Closure([again, insecure] { again->OnBuiltInLoaded(insecure); }));
+          });
+        });
+        handled = self->handler_->OnCertificateError(self->browser_, result.error, result.url, nullptr, callback);
+      }
+      if (!handled)
+        self->Finish(result);
+    }));
+  }
+
+  void AskToExecuteProtocol() {
+    if (!handler_)
+      return;
+    CefRefPtr<ResourceJob> self(this);
+    CefPostTask(TID_UI, base::Closure([self] {
+      bool allow_os_execution = false;
+      self->handler_->OnProtocolExecution(self->browser_, self->request_->GetURL(), allow_os_execution);
+    }));
+  }
+
+  void Complete(LoadResult result) {
+    if (result.error == ERR_NONE && handler_ && response_) {
+      CefRefPtr<CefResponseFilter> filter =
+          handler_->GetResourceResponseFilter(browser_, frame_, request_, response_);
+      if (filter && filter->InitFilter() && !ApplyFilter(filter, result.body)) {
+        Fail(ERR_FAILED);
+        return;
+      }
+    }
+    Finish(result);
+  }
+
+  static bool ApplyFilter(CefRefPtr<CefResponseFilter> filter, std::string& body) {
+    std::string out;
+    char buffer[kChunkSize];
+    size_t offset = 0;
+    int idle = 0;
+    cef_response_filter_status_t status = RESPONSE_FILTER_NEED_MORE_DATA;
+    while (offset < body.size() && idle < kMaxIdleFilterCalls) {
+      size_t read = 0, written = 0;
+      const size_t chunk = std::min(kChunkSize, body.size() - offset);
+      status = filter->Filter(&body[offset], chunk, read, buffer, sizeof(buffer), written);
+      if (status == RESPONSE_FILTER_ERROR)
+        return false;
+      out.append(buffer, written);
+      offset += std::min(read, chunk);
+      idle = read || written ? 0 : idle + 1;
+    }
+    // The end of the body: empty input until the filter has written all it holds.
+    idle = 0;
+    while (status != RESPONSE_FILTER_DONE && idle < kMaxIdleFilterCalls) {
+      size_t read = 0, written = 0;
+      status = filter->Filter(nullptr, 0, read, buffer, sizeof(buffer), written);
+      if (status == RESPONSE_FILTER_ERROR)
+        return false;
+      out.append(buffer, written);
+      idle = written ? 0 : idle + 1;
+    }
+    body.swap(out);
+    return true;
+  }
+
+  void Finish(const LoadResult& result) {
+    if (finished_.exchange(true))
+      return;
+    auto done = std::move(done_);
+    CefPostTask(TID_UI, base::Closure([done, result] { done(result); }));
+  }
+
+  CefRefPtr<BrowserImpl> browser_;
+  CefRefPtr<CefFrame> frame_;
+  CefRefPtr<CefRequest> request_;
+  std::function<void(const LoadResult&)> done_;
+  CefRefPtr<CefRequestHandler> handler_;
+  CefRefPtr<CefResourceHandler> resource_handler_;
+  CefRefPtr<CefResponse> response_;
+  LoadResult result_;
+  int redirects_ = 0;
+  std::atomic<bool> finished_{false};
+
+  IMPLEMENT_REFCOUNTING(ResourceJob);
+};
+
+void JobCallback::Run(bool go_on) {
+  if (used_.exchange(true))
+    return;
+  CefRefPtr<ResourceJob> job = job_;
+  auto next = next_;
+  // Handlers may answer on any thread, even from inside the call that gave
+  // them the callback; the job always goes on later, on the IO thread.
+  CefPostTask(TID_IO, base::Closure([job, next, go_on] { next(job.get(), go_on); }));
+}
+
+}  // namespace
+
+void StartResourceLoad(CefRefPtr<BrowserImpl> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
+                       std::function<void(const LoadResult&)> done) {
+  CefRefPtr<ResourceJob> job = new ResourceJob(browser, frame, request, std::move(done));
+  if (!CefPostTask(TID_IO, base::Closure([job] { job->Begin(); }))) {
+    // The framework is going down: nothing more runs.
+    return;
+  }
+}
+
+}  // namespace cef_engine
