@@ -25,8 +25,9 @@ std::unique_ptr<RendererPeer> RendererPeer::StartInProcess(CefRefPtr<CefApp> app
     return nullptr;
   std::unique_ptr<RendererPeer> peer(new RendererPeer());
   const int renderer_fd = fds[1];
-  peer->renderer_thread_ = std::thread([renderer_fd, application] {
-    cef_internal::RunRendererProcess(renderer_fd, application);
+  RendererPeer* raw = peer.get();
+  peer->renderer_thread_ = std::thread([raw, renderer_fd, application] {
+    raw->in_process_exit_code_ = cef_internal::RunRendererProcess(renderer_fd, application);
   });
   peer->Connect(fds[0]);
   return peer;
@@ -57,12 +58,20 @@ std::unique_ptr<RendererPeer> RendererPeer::StartHelper(const std::string& helpe
   return peer;
 }
 
-RendererPeer::~RendererPeer() {
+RendererPeer::~RendererPeer() { Close(); }
+
+int RendererPeer::Close() {
   channel_.reset();
-  if (renderer_thread_.joinable())
+  if (renderer_thread_.joinable()) {
     renderer_thread_.join();
-  if (helper_pid_ > 0)
-    waitpid(helper_pid_, nullptr, 0);
+    return in_process_exit_code_;
+  }
+  if (helper_pid_ <= 0)
+    return -1;
+  int status = 0;
+  waitpid(helper_pid_, &status, 0);
+  helper_pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void RendererPeer::Connect(int fd) {
@@ -70,7 +79,7 @@ void RendererPeer::Connect(int fd) {
   channel_->Start();
 }
 
-bool RendererPeer::Send(const ipc::Message& message) { return channel_->Send(message); }
+bool RendererPeer::Send(const ipc::Message& message) { return channel_ && channel_->Send(message); }
 
 void RendererPeer::Init() {
   ipc::MessageWriter writer(ipc::kRenderThreadInit);

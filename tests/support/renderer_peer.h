@@ -32,6 +32,10 @@ class RendererPeer : public ipc::Channel::Delegate {
   // Closes the socket and waits for the renderer to end.
   ~RendererPeer() override;
 
+  // The same, returning the renderer's exit status: its exit code, or -1
+  // when it was ended by a signal or is gone already.
+  int Close();
+
   bool Send(const ipc::Message& message);
   void Init();
   void CreateBrowser(int browser_id);
@@ -85,6 +89,7 @@ class RendererPeer : public ipc::Channel::Delegate {
   int flushes_ = 0;
 
   std::thread renderer_thread_;
+  int in_process_exit_code_ = -1;
   pid_t helper_pid_ = -1;
   std::unique_ptr<ipc::Channel> channel_;
 };
