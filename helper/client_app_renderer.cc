@@ -36,8 +36,10 @@ CefRefPtr<CefLoadHandler> ClientAppRenderer::GetLoadHandler() {
   return nullptr;
 }
 
-bool ClientAppRenderer::OnBeforeNavigation(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
-                                           CefRefPtr<CefRequest> request, NavigationType navigation_type,
+bool ClientAppRenderer::OnBeforeNavigation(CefRefPtr<CefBrowser> browser,
+                                           CefRefPtr<CefFrame> frame,
+                                           CefRefPtr<CefRequest> request,
+                                           NavigationType navigation_type,
                                            bool is_redirect) {
   for (const auto& delegate : delegates_) {
     if (delegate->OnBeforeNavigation(this, browser, frame, request, navigation_type, is_redirect))
@@ -46,32 +48,38 @@ bool ClientAppRenderer::OnBeforeNavigation(CefRefPtr<CefBrowser> browser, CefRef
   return false;
 }
 
-void ClientAppRenderer::OnContextCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+void ClientAppRenderer::OnContextCreated(CefRefPtr<CefBrowser> browser,
+                                         CefRefPtr<CefFrame> frame,
                                          CefRefPtr<CefV8Context> context) {
   for (const auto& delegate : delegates_)
     delegate->OnContextCreated(this, browser, frame, context);
 }
 
-void ClientAppRenderer::OnContextReleased(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+void ClientAppRenderer::OnContextReleased(CefRefPtr<CefBrowser> browser,
+                                          CefRefPtr<CefFrame> frame,
                                           CefRefPtr<CefV8Context> context) {
   for (const auto& delegate : delegates_)
     delegate->OnContextReleased(this, browser, frame, context);
 }
 
-void ClientAppRenderer::OnUncaughtException(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
-                                            CefRefPtr<CefV8Context> context, CefRefPtr<CefV8Exception> exception,
+void ClientAppRenderer::OnUncaughtException(CefRefPtr<CefBrowser> browser,
+                                            CefRefPtr<CefFrame> frame,
+                                            CefRefPtr<CefV8Context> context,
+                                            CefRefPtr<CefV8Exception> exception,
                                             CefRefPtr<CefV8StackTrace> stackTrace) {
   for (const auto& delegate : delegates_)
     delegate->OnUncaughtException(this, browser, frame, context, exception, stackTrace);
 }
 
-void ClientAppRenderer::OnFocusedNodeChanged(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+void ClientAppRenderer::OnFocusedNodeChanged(CefRefPtr<CefBrowser> browser,
+                                             CefRefPtr<CefFrame> frame,
                                              CefRefPtr<CefDOMNode> node) {
   for (const auto& delegate : delegates_)
     delegate->OnFocusedNodeChanged(this, browser, frame, node);
 }
 
-bool ClientAppRenderer::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefProcessId source_process,
+bool ClientAppRenderer::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser,
+                                                 CefProcessId source_process,
                                                  CefRefPtr<CefProcessMessage> message) {
   for (const auto& delegate : delegates_) {
     if (delegate->OnProcessMessageReceived(this, browser, source_process, message))

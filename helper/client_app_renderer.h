@@ -28,31 +28,45 @@ class ClientAppRenderer : public ClientApp, public CefRenderProcessHandler {
       (void)app;
       return nullptr;
     }
-    virtual bool OnBeforeNavigation(scoped_refptr<ClientAppRenderer> app, CefRefPtr<CefBrowser> browser,
-                                    CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
-                                    cef_navigation_type_t navigation_type, bool is_redirect) {
+    virtual bool OnBeforeNavigation(scoped_refptr<ClientAppRenderer> app,
+                                    CefRefPtr<CefBrowser> browser,
+                                    CefRefPtr<CefFrame> frame,
+                                    CefRefPtr<CefRequest> request,
+                                    cef_navigation_type_t navigation_type,
+                                    bool is_redirect) {
       (void)app, (void)browser, (void)frame, (void)request, (void)navigation_type, (void)is_redirect;
       return false;
     }
-    virtual void OnContextCreated(scoped_refptr<ClientAppRenderer> app, CefRefPtr<CefBrowser> browser,
-                                  CefRefPtr<CefFrame> frame, CefRefPtr<CefV8Context> context) {
+    virtual void OnContextCreated(scoped_refptr<ClientAppRenderer> app,
+                                  CefRefPtr<CefBrowser> browser,
+                                  CefRefPtr<CefFrame> frame,
+                                  CefRefPtr<CefV8Context> context) {
       (void)app, (void)browser, (void)frame, (void)context;
     }
-    virtual void OnContextReleased(scoped_refptr<ClientAppRenderer> app, CefRefPtr<CefBrowser> browser,
-                                   CefRefPtr<CefFrame> frame, CefRefPtr<CefV8Context> context) {
+    virtual void OnContextReleased(scoped_refptr<ClientAppRenderer> app,
+                                   CefRefPtr<CefBrowser> browser,
+                                   CefRefPtr<CefFrame> frame,
+                                   CefRefPtr<CefV8Context> context) {
       (void)app, (void)browser, (void)frame, (void)context;
     }
-    virtual void OnUncaughtException(scoped_refptr<ClientAppRenderer> app, CefRefPtr<CefBrowser> browser,
-                                     CefRefPtr<CefFrame> frame, CefRefPtr<CefV8Context> context,
-                                     CefRefPtr<CefV8Exception> exception, CefRefPtr<CefV8StackTrace> stackTrace) {
+    virtual void OnUncaughtException(scoped_refptr<ClientAppRenderer> app,
+                                     CefRefPtr<CefBrowser> browser,
+                                     CefRefPtr<CefFrame> frame,
+                                     CefRefPtr<CefV8Context> context,
+                                     CefRefPtr<CefV8Exception> exception,
+                                     CefRefPtr<CefV8StackTrace> stackTrace) {
       (void)app, (void)browser, (void)frame, (void)context, (void)exception, (void)stackTrace;
     }
-    virtual void OnFocusedNodeChanged(scoped_refptr<ClientAppRenderer> app, CefRefPtr<CefBrowser> browser,
-                                      CefRefPtr<CefFrame> frame, CefRefPtr<CefDOMNode> node) {
+    virtual void OnFocusedNodeChanged(scoped_refptr<ClientAppRenderer> app,
+                                      CefRefPtr<CefBrowser> browser,
+                                      CefRefPtr<CefFrame> frame,
+                                      CefRefPtr<CefDOMNode> node) {
       (void)app, (void)browser, (void)frame, (void)node;
     }
-    virtual bool OnProcessMessageReceived(scoped_refptr<ClientAppRenderer> app, CefRefPtr<CefBrowser> browser,
-                                          CefProcessId source_process, CefRefPtr<CefProcessMessage> message) {
+    virtual bool OnProcessMessageReceived(scoped_refptr<ClientAppRenderer> app,
+                                          CefRefPtr<CefBrowser> browser,
+                                          CefProcessId source_process,
+                                          CefRefPtr<CefProcessMessage> message) {
       (void)app, (void)browser, (void)source_process, (void)message;
       return false;
     }
@@ -72,17 +86,27 @@ class ClientAppRenderer : public ClientApp, public CefRenderProcessHandler {
   void OnBrowserCreated(CefRefPtr<CefBrowser> browser) override;
   void OnBrowserDestroyed(CefRefPtr<CefBrowser> browser) override;
   CefRefPtr<CefLoadHandler> GetLoadHandler() override;
-  bool OnBeforeNavigation(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
-                          NavigationType navigation_type, bool is_redirect) override;
-  void OnContextCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+  bool OnBeforeNavigation(CefRefPtr<CefBrowser> browser,
+                          CefRefPtr<CefFrame> frame,
+                          CefRefPtr<CefRequest> request,
+                          NavigationType navigation_type,
+                          bool is_redirect) override;
+  void OnContextCreated(CefRefPtr<CefBrowser> browser,
+                        CefRefPtr<CefFrame> frame,
                         CefRefPtr<CefV8Context> context) override;
-  void OnContextReleased(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+  void OnContextReleased(CefRefPtr<CefBrowser> browser,
+                         CefRefPtr<CefFrame> frame,
                          CefRefPtr<CefV8Context> context) override;
-  void OnUncaughtException(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefV8Context> context,
-                           CefRefPtr<CefV8Exception> exception, CefRefPtr<CefV8StackTrace> stackTrace) override;
-  void OnFocusedNodeChanged(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+  void OnUncaughtException(CefRefPtr<CefBrowser> browser,
+                           CefRefPtr<CefFrame> frame,
+                           CefRefPtr<CefV8Context> context,
+                           CefRefPtr<CefV8Exception> exception,
+                           CefRefPtr<CefV8StackTrace> stackTrace) override;
+  void OnFocusedNodeChanged(CefRefPtr<CefBrowser> browser,
+                            CefRefPtr<CefFrame> frame,
                             CefRefPtr<CefDOMNode> node) override;
-  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefProcessId source_process,
+  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser,
+                                CefProcessId source_process,
                                 CefRefPtr<CefProcessMessage> message) override;
 
  private:

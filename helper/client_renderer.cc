@@ -26,7 +26,9 @@ class ClientRenderDelegate : public ClientAppRenderer::Delegate {
     renderer_router_ = CefMessageRouterRendererSide::Create(CefMessageRouterConfig());
   }
 
-  void OnContextCreated(scoped_refptr<ClientAppRenderer>, CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+  void OnContextCreated(scoped_refptr<ClientAppRenderer>,
+                        CefRefPtr<CefBrowser> browser,
+                        CefRefPtr<CefFrame> frame,
                         CefRefPtr<CefV8Context> context) override {
     // The machine's identity is for the local application and the test
     // pages only, the same origins that may query.
@@ -39,13 +41,17 @@ class ClientRenderDelegate : public ClientAppRenderer::Delegate {
     renderer_router_->OnContextCreated(browser, frame, context);
   }
 
-  void OnContextReleased(scoped_refptr<ClientAppRenderer>, CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+  void OnContextReleased(scoped_refptr<ClientAppRenderer>,
+                         CefRefPtr<CefBrowser> browser,
+                         CefRefPtr<CefFrame> frame,
                          CefRefPtr<CefV8Context> context) override {
     renderer_router_->OnContextReleased(browser, frame, context);
   }
 
   // The state is the process's, whichever browser the focus moves in.
-  void OnFocusedNodeChanged(scoped_refptr<ClientAppRenderer>, CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>,
+  void OnFocusedNodeChanged(scoped_refptr<ClientAppRenderer>,
+                            CefRefPtr<CefBrowser> browser,
+                            CefRefPtr<CefFrame>,
                             CefRefPtr<CefDOMNode> node) override {
     const bool editable = node && node->IsEditable();
     if (editable == editable_focused_)
@@ -56,8 +62,10 @@ class ClientRenderDelegate : public ClientAppRenderer::Delegate {
     browser->SendProcessMessage(PID_BROWSER, message);
   }
 
-  bool OnProcessMessageReceived(scoped_refptr<ClientAppRenderer>, CefRefPtr<CefBrowser> browser,
-                                CefProcessId source_process, CefRefPtr<CefProcessMessage> message) override {
+  bool OnProcessMessageReceived(scoped_refptr<ClientAppRenderer>,
+                                CefRefPtr<CefBrowser> browser,
+                                CefProcessId source_process,
+                                CefRefPtr<CefProcessMessage> message) override {
     return renderer_router_->OnProcessMessageReceived(browser, source_process, message);
   }
 

@@ -6,8 +6,11 @@
 namespace client {
 namespace renderer {
 
-bool FunctionV8Handler::Execute(const CefString& name, CefRefPtr<CefV8Value>, const CefV8ValueList&,
-                                CefRefPtr<CefV8Value>& retval, CefString&) {
+bool FunctionV8Handler::Execute(const CefString& name,
+                                CefRefPtr<CefV8Value>,
+                                const CefV8ValueList&,
+                                CefRefPtr<CefV8Value>& retval,
+                                CefString&) {
   if (name == "GetHardID") {
     retval = CefV8Value::CreateString(GetHardID());
     return true;

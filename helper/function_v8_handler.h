@@ -12,8 +12,11 @@ class FunctionV8Handler : public CefV8Handler {
 
   // Answers the two functions anew on every call; their arguments are
   // ignored. False for any other name.
-  bool Execute(const CefString& name, CefRefPtr<CefV8Value> object, const CefV8ValueList& arguments,
-               CefRefPtr<CefV8Value>& retval, CefString& exception) override;
+  bool Execute(const CefString& name,
+               CefRefPtr<CefV8Value> object,
+               const CefV8ValueList& arguments,
+               CefRefPtr<CefV8Value>& retval,
+               CefString& exception) override;
 
  private:
   IMPLEMENT_REFCOUNTING(FunctionV8Handler);

@@ -58,9 +58,8 @@ bool SplitAuthority(Url& url) {
   if (colon == std::string::npos)
     return true;
   url.port = host_port.substr(colon + 1);
-  if (url.port.size() > 5 || !std::all_of(url.port.begin(), url.port.end(), [](unsigned char c) {
-        return std::isdigit(c);
-      }))
+  if (url.port.size() > 5 ||
+      !std::all_of(url.port.begin(), url.port.end(), [](unsigned char c) { return std::isdigit(c); }))
     return false;
   if (!url.port.empty() && std::stoi(url.port) > 65535)
     return false;

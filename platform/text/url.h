@@ -8,7 +8,7 @@
 namespace platform::url {
 
 struct Url {
-  std::string scheme;     // Lower case, without ':'.
+  std::string scheme;  // Lower case, without ':'.
   bool has_authority = false;
   std::string authority;  // As written, userinfo included.
   std::string host;       // Lower case, userinfo and port removed.

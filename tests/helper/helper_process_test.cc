@@ -14,8 +14,8 @@
 #include "platform/runloop/run_loop.h"
 #include "shell/system_util.h"
 #include "tests/support/fake_sysfs.h"
-#include "tests/support/peer_browser.h"
 #include "tests/support/renderer_peer.h"
+#include "tests/support/router_harness.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -23,77 +23,33 @@ extern char** environ;
 
 namespace {
 
-using test_support::PeerBrowser;
-using test_support::PumpForConsole;
+using test_support::kLocalUrl;
 using test_support::PumpUntil;
+using test_support::QueryScript;
 using test_support::RendererPeer;
 
-constexpr int kBrowser = 1;
-// Low halves at or above 2^31, as the engine hands them out.
-constexpr int64_t kMainFrame = 0x280000001;
-constexpr int64_t kChildFrame = 0x280000002;
-const char kLocalUrl[] = "http://127.0.0.1:55239/index.html";
-
-class RecordingHandler : public CefMessageRouterBrowserSide::Handler {
- public:
-  bool OnQuery(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int64_t, const CefString& request, bool persistent,
-               CefRefPtr<Callback> callback) override {
-    queries.push_back(request.ToString() + (persistent ? " persistent" : ""));
-    callbacks.push_back(callback);
-    return true;
-  }
-  void OnQueryCanceled(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int64_t) override { ++canceled; }
-
-  std::vector<std::string> queries;
-  std::vector<CefRefPtr<Callback>> callbacks;
-  int canceled = 0;
-};
-
-std::string QueryScript(const std::string& tag, const std::string& request, bool persistent) {
-  return "var id_" + tag + " = Printer({request: '" + request + "', persistent: " + (persistent ? "true" : "false") +
-         ", onSuccess: function (r) { console.log('" + tag + " ok ' + r); }," +
-         " onFailure: function (c, m) { console.log('" + tag + " fail ' + c + ' ' + m); }});";
-}
+constexpr int kBrowser = test_support::kRouterBrowser;
+constexpr int64_t kMainFrame = test_support::kRouterMainFrame;
+constexpr int64_t kChildFrame = test_support::kRouterChildFrame;
 
 class HelperProcessTest : public testing::Test {
  protected:
-  void SetUp() override {
-    static const char* argv[] = {"tillora"};
-    ASSERT_TRUE(CefInitialize(CefMainArgs(1, const_cast<char**>(argv)), CefSettings(), nullptr, nullptr));
-    router_ = CefMessageRouterBrowserSide::Create(CefMessageRouterConfig());
-    router_->AddHandler(&handler_, false);
-  }
-
   void TearDown() override {
     // A sanitizer's finding in the helper shows as its exit status.
-    if (peer_ && expect_clean_exit_) {
-      EXPECT_EQ(peer_->Close(), 0);
+    if (h_.peer && expect_clean_exit_) {
+      EXPECT_EQ(h_.peer->Close(), 0);
     }
-    peer_.reset();
-    CefShutdown();
   }
 
   void Start() {
-    peer_ = RendererPeer::StartHelper(TILLORA_HELPER_PATH);
-    ASSERT_TRUE(peer_);
-    browser_ = new PeerBrowser(peer_.get(), kBrowser);
-    test_support::ConnectRouter(*peer_, browser_, router_);
-    peer_->Init();
-    browser_->Create();
+    std::unique_ptr<RendererPeer> peer = RendererPeer::StartHelper(TILLORA_HELPER_PATH);
+    ASSERT_TRUE(peer);
+    h_.Start(std::move(peer));
   }
-
-  void Load(int64_t frame, int64_t parent, const std::string& url, const std::string& html) {
-    const size_t loaded = peer_->Received(ipc::kDocumentLoaded).size();
-    browser_->Load(frame, parent, url, html);
-    ASSERT_TRUE(PumpUntil([&] { return peer_->Received(ipc::kDocumentLoaded).size() > loaded; }));
-  }
-
-  void Run(const std::string& code, int64_t frame = kMainFrame) { peer_->ExecuteJavaScript(kBrowser, frame, code); }
-  std::string Console(const std::string& prefix) { return PumpForConsole(*peer_, prefix); }
 
   std::vector<bool> FocusMessages() {
     std::vector<bool> editable;
-    for (const ipc::Message& message : peer_->Received(ipc::kProcessMessageToBrowser)) {
+    for (const ipc::Message& message : h_.peer->Received(ipc::kProcessMessageToBrowser)) {
       CefRefPtr<CefProcessMessage> decoded = test_support::DecodeProcessMessage(message).second;
       if (decoded && decoded->GetName() == "ClientRenderer.FocusedNodeChanged")
         editable.push_back(decoded->GetArgumentList()->GetBool(0));
@@ -101,10 +57,7 @@ class HelperProcessTest : public testing::Test {
     return editable;
   }
 
-  RecordingHandler handler_;
-  CefRefPtr<CefMessageRouterBrowserSide> router_;
-  std::unique_ptr<RendererPeer> peer_;
-  CefRefPtr<PeerBrowser> browser_;
+  test_support::RouterHarness h_;
   bool expect_clean_exit_ = true;
 };
 
@@ -120,12 +73,12 @@ TEST_F(HelperProcessTest, LocalPagesAndTheirFramesGetAllFourFunctionsOthersOnlyT
       {kChildFrame + 1, kMainFrame, "http://other.example/ad.html", "undefined undefined function function"},
   };
   for (const auto& c : cases) {
-    Load(c.frame, c.parent, c.url, "<p>");
+    ASSERT_TRUE(h_.Load(c.frame, c.parent, c.url, "<p>"));
     const std::string tag = "functions " + std::to_string(c.frame) + " ";
-    Run("console.log('" + tag +
-            "' + [typeof GetHardID, typeof GetHardName, typeof Printer, typeof PrinterCancel].join(' '));",
-        c.frame);
-    EXPECT_EQ(Console(tag), tag + c.functions) << c.url;
+    h_.Run("console.log('" + tag +
+               "' + [typeof GetHardID, typeof GetHardName, typeof Printer, typeof PrinterCancel].join(' '));",
+           c.frame);
+    EXPECT_EQ(h_.Console(tag), tag + c.functions) << c.url;
   }
 }
 
@@ -138,13 +91,13 @@ TEST_F(HelperProcessTest, HardwareFunctionsAnswerFromTheMachine) {
   sysfs.AddInterface("eth0", 2, "00:1b:63:aa:bb:cc");
   test_support::ScopedEnv root(platform::hardware::kSysfsRootEnvironment, dir.path());
   Start();
-  Load(kMainFrame, 0, kLocalUrl,
-       "<script>console.log('id ' + GetHardID() + ' ' + GetHardID(1, 'two', {}));"
-       "console.log('name ' + GetHardName());"
-       "GetHardID = 5; console.log('replaced ' + GetHardID);</script>");
-  EXPECT_EQ(Console("id"), "id S1234C02X00-1b-63-aa-bb-cc S1234C02X00-1b-63-aa-bb-cc");
-  EXPECT_EQ(Console("name"), "name " + GetHostName());
-  EXPECT_EQ(Console("replaced"), "replaced 5");
+  ASSERT_TRUE(h_.Load(kMainFrame, 0, kLocalUrl,
+                      "<script>console.log('id ' + GetHardID() + ' ' + GetHardID(1, 'two', {}));"
+                      "console.log('name ' + GetHardName());"
+                      "GetHardID = 5; console.log('replaced ' + GetHardID);</script>"));
+  EXPECT_EQ(h_.Console("id"), "id S1234C02X00-1b-63-aa-bb-cc S1234C02X00-1b-63-aa-bb-cc");
+  EXPECT_EQ(h_.Console("name"), "name " + GetHostName());
+  EXPECT_EQ(h_.Console("replaced"), "replaced 5");
 }
 
 TEST_F(HelperProcessTest, ADiskQueryThatFailsLeavesTheMacAloneAndTheRendererRunning) {
@@ -154,89 +107,82 @@ TEST_F(HelperProcessTest, ADiskQueryThatFailsLeavesTheMacAloneAndTheRendererRunn
   sysfs.AddInterface("eth0", 2, "00:1b:63:aa:bb:cc");
   test_support::ScopedEnv root(platform::hardware::kSysfsRootEnvironment, dir.path());
   Start();
-  Load(kMainFrame, 0, kLocalUrl, "<script>console.log('id [' + GetHardID() + ']');</script>");
-  EXPECT_EQ(Console("id"), "id [00-1b-63-aa-bb-cc]");
-  Run("console.log('still here')");
-  EXPECT_EQ(Console("still"), "still here");
+  ASSERT_TRUE(h_.Load(kMainFrame, 0, kLocalUrl, "<script>console.log('id [' + GetHardID() + ']');</script>"));
+  EXPECT_EQ(h_.Console("id"), "id [00-1b-63-aa-bb-cc]");
+  h_.Run("console.log('still here')");
+  EXPECT_EQ(h_.Console("still"), "still here");
 }
 
 TEST_F(HelperProcessTest, QueriesRoundTripThroughTheRouterInBothKinds) {
   Start();
-  Load(kMainFrame, 0, kLocalUrl, "<p>");
-  Run("Printer({request: 5})");
-  Run("try { Printer() } catch (e) { console.log('thrown ' + e.message) }");
-  EXPECT_EQ(Console("thrown"), "thrown Invalid arguments; expecting a single object");
-  Run(QueryScript("once", "{\"Printer\":1}", false));
-  Run(QueryScript("many", "WindowTest.Status", true));
-  ASSERT_TRUE(PumpUntil([&] { return handler_.callbacks.size() == 2; }));
-  EXPECT_EQ(handler_.queries, (std::vector<std::string>{"{\"Printer\":1}", "WindowTest.Status persistent"}));
-  handler_.callbacks[0]->Success("printed");
-  handler_.callbacks[0]->Success("dropped");
+  ASSERT_TRUE(h_.Load(kMainFrame, 0, kLocalUrl, "<p>"));
+  h_.Run("try { Printer() } catch (e) { console.log('thrown ' + e.message) }");
+  EXPECT_EQ(h_.Console("thrown"), "thrown Invalid arguments; expecting a single object");
+  h_.Run(QueryScript("once", "{\"Printer\":1}", false));
+  h_.Run(QueryScript("many", "WindowTest.Status", true));
+  ASSERT_TRUE(PumpUntil([&] { return h_.handler.callbacks.size() == 2; }));
+  EXPECT_EQ(h_.handler.queries, (std::vector<std::string>{"{\"Printer\":1}", "WindowTest.Status persistent"}));
+  h_.handler.callbacks[0]->Success("printed");
+  h_.handler.callbacks[0]->Success("dropped");
   std::thread worker([&] {
-    handler_.callbacks[1]->Success("state");
-    handler_.callbacks[1]->Success("yes");
+    h_.handler.callbacks[1]->Success("state");
+    h_.handler.callbacks[1]->Success("yes");
   });
   worker.join();
-  EXPECT_EQ(Console("once"), "once ok printed");
-  EXPECT_EQ(Console("many ok yes"), "many ok yes");
-  std::vector<std::string> answers;
-  for (const ipc::Message& message : peer_->Received(ipc::kConsoleMessage)) {
-    const std::string text = test_support::DecodeConsole(message)->message;
-    if (text.find(" ok ") != std::string::npos)
-      answers.push_back(text);
-  }
-  EXPECT_EQ(answers, (std::vector<std::string>{"once ok printed", "many ok state", "many ok yes"}));
+  EXPECT_EQ(h_.Console("many ok yes"), "many ok yes");
+  EXPECT_EQ(h_.ConsoleTexts("once ok"), std::vector<std::string>{"once ok printed"});
+  EXPECT_EQ(h_.ConsoleTexts("many ok"), (std::vector<std::string>{"many ok state", "many ok yes"}));
 }
 
 TEST_F(HelperProcessTest, CancelNavigationAndReleaseEndQueries) {
   Start();
-  Load(kMainFrame, 0, kLocalUrl, "<p>");
-  Run(QueryScript("a", "one", false));
-  ASSERT_TRUE(PumpUntil([&] { return handler_.callbacks.size() == 1; }));
-  Run("console.log('cancel ' + PrinterCancel(id_a));");
-  EXPECT_EQ(Console("cancel"), "cancel true");
-  ASSERT_TRUE(PumpUntil([&] { return handler_.canceled == 1; }));
+  ASSERT_TRUE(h_.Load(kMainFrame, 0, kLocalUrl, "<p>"));
+  h_.Run(QueryScript("a", "one", false));
+  ASSERT_TRUE(PumpUntil([&] { return h_.handler.callbacks.size() == 1; }));
+  h_.Run("console.log('cancel ' + PrinterCancel(id_a));");
+  EXPECT_EQ(h_.Console("cancel"), "cancel true");
+  ASSERT_TRUE(PumpUntil([&] { return h_.handler.canceled.size() == 1; }));
 
-  Run(QueryScript("b", "two", false));
-  ASSERT_TRUE(PumpUntil([&] { return handler_.callbacks.size() == 2; }));
-  router_->OnBeforeBrowse(browser_, browser_->GetMainFrame());
-  EXPECT_EQ(handler_.canceled, 2);
+  h_.Run(QueryScript("b", "two", false));
+  ASSERT_TRUE(PumpUntil([&] { return h_.handler.callbacks.size() == 2; }));
+  h_.router->OnBeforeBrowse(h_.browser, h_.browser->GetMainFrame());
+  EXPECT_EQ(h_.handler.canceled.size(), 2u);
 
-  Run(QueryScript("c", "three", false));
-  ASSERT_TRUE(PumpUntil([&] { return handler_.callbacks.size() == 3; }));
-  Load(kMainFrame, 0, "http://127.0.0.1:55239/next.html", "<p>");
-  ASSERT_TRUE(PumpUntil([&] { return handler_.canceled == 3; }));
-  EXPECT_EQ(router_->GetPendingCount(nullptr, nullptr), 0);
+  h_.Run(QueryScript("c", "three", false));
+  ASSERT_TRUE(PumpUntil([&] { return h_.handler.callbacks.size() == 3; }));
+  ASSERT_TRUE(h_.Load(kMainFrame, 0, "http://127.0.0.1:55239/next.html", "<p>"));
+  ASSERT_TRUE(PumpUntil([&] { return h_.handler.canceled.size() == 3; }));
+  EXPECT_EQ(h_.router->GetPendingCount(nullptr, nullptr), 0);
 }
 
 TEST_F(HelperProcessTest, AForeignFramesQueryFailsAsCanceled) {
   Start();
-  Load(kMainFrame, 0, kLocalUrl, "<p>");
-  Load(kChildFrame, kMainFrame, "http://other.example/frame.html", "<p>");
-  Run(QueryScript("f", "WindowTest.Close", false), kChildFrame);
-  EXPECT_EQ(Console("f fail"), "f fail -1 The query has been canceled");
-  EXPECT_TRUE(handler_.queries.empty());
+  ASSERT_TRUE(h_.Load(kMainFrame, 0, kLocalUrl, "<p>"));
+  ASSERT_TRUE(h_.Load(kChildFrame, kMainFrame, "http://other.example/frame.html", "<p>"));
+  h_.Run(QueryScript("f", "WindowTest.Close", false), kChildFrame);
+  EXPECT_EQ(h_.Console("f fail"), "f fail -1 The query has been canceled");
+  EXPECT_TRUE(h_.handler.queries.empty());
 }
 
 TEST_F(HelperProcessTest, KillingTheHelperEndsItsQueries) {
   Start();
-  Load(kMainFrame, 0, kLocalUrl, "<p>");
-  Run(QueryScript("k", "pending", true));
-  ASSERT_TRUE(PumpUntil([&] { return handler_.callbacks.size() == 1; }));
+  ASSERT_TRUE(h_.Load(kMainFrame, 0, kLocalUrl, "<p>"));
+  h_.Run(QueryScript("k", "pending", true));
+  ASSERT_TRUE(PumpUntil([&] { return h_.handler.callbacks.size() == 1; }));
   expect_clean_exit_ = false;
-  peer_->KillHelper();
-  ASSERT_TRUE(PumpUntil([&] { return handler_.canceled == 1; }));
-  handler_.callbacks[0]->Success("after the crash");
+  h_.peer->KillHelper();
+  ASSERT_TRUE(PumpUntil([&] { return h_.handler.canceled.size() == 1; }));
+  h_.handler.callbacks[0]->Success("after the crash");
   platform::RunLoop::Main()->RunOnce(std::chrono::milliseconds(20));
-  EXPECT_EQ(router_->GetPendingCount(nullptr, nullptr), 0);
+  EXPECT_EQ(h_.router->GetPendingCount(nullptr, nullptr), 0);
 }
 
 TEST_F(HelperProcessTest, OnlyChangesOfEditableFocusAreReported) {
   Start();
-  Load(kMainFrame, 0, kLocalUrl, "<input id=a><input id=b type=password><button id=ok>OK</button>");
+  ASSERT_TRUE(h_.Load(kMainFrame, 0, kLocalUrl, "<input id=a><input id=b type=password><button id=ok>OK</button>"));
   for (const char* id : {"ok", "a", "b", "ok", ""})
-    peer_->FocusElement(kBrowser, kMainFrame, id);
-  ASSERT_TRUE(peer_->Flush(kBrowser, kMainFrame));
+    h_.peer->FocusElement(kBrowser, kMainFrame, id);
+  ASSERT_TRUE(h_.peer->Flush(kBrowser, kMainFrame));
   EXPECT_EQ(FocusMessages(), (std::vector<bool>{true, false}));
 }
 

@@ -19,7 +19,10 @@ CefRefPtr<CefBrowser> PeerFrame::GetBrowser() { return browser_; }
 
 void PeerBrowser::Create() { peer_->CreateBrowser(identifier_); }
 
-void PeerBrowser::Load(int64_t frame_id, int64_t parent_id, const std::string& url, const std::string& html,
+void PeerBrowser::Load(int64_t frame_id,
+                       int64_t parent_id,
+                       const std::string& url,
+                       const std::string& html,
                        const std::string& browser_url) {
   frames_[frame_id] = new PeerFrame(this, frame_id, parent_id, browser_url.empty() ? url : browser_url);
   peer_->Commit(identifier_, frame_id, parent_id, url, html);
@@ -51,8 +54,7 @@ bool PeerBrowser::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefP
   return true;
 }
 
-void ConnectRouter(RendererPeer& peer, CefRefPtr<PeerBrowser> browser,
-                   CefRefPtr<CefMessageRouterBrowserSide> router) {
+void ConnectRouter(RendererPeer& peer, CefRefPtr<PeerBrowser> browser, CefRefPtr<CefMessageRouterBrowserSide> router) {
   peer.SetObservers(
       [browser, router](const ipc::Message& message) {
         if (message.kind != ipc::kProcessMessageToBrowser)

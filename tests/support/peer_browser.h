@@ -62,7 +62,10 @@ class PeerBrowser : public CefBrowser {
   // Commits `html` to the renderer as the frame's document, and records
   // `browser_url` as the frame's address on this side (the URL the renderer
   // is given, unless a test wants the two to differ).
-  void Load(int64_t frame_id, int64_t parent_id, const std::string& url, const std::string& html,
+  void Load(int64_t frame_id,
+            int64_t parent_id,
+            const std::string& url,
+            const std::string& html,
             const std::string& browser_url = std::string());
 
   CefRefPtr<CefBrowserHost> GetHost() override { return nullptr; }
@@ -97,8 +100,7 @@ class PeerBrowser : public CefBrowser {
 
 // Hands the renderer's process messages to `router` and its end to the
 // router's OnRenderProcessTerminated, both as UI-thread tasks.
-void ConnectRouter(RendererPeer& peer, CefRefPtr<PeerBrowser> browser,
-                   CefRefPtr<CefMessageRouterBrowserSide> router);
+void ConnectRouter(RendererPeer& peer, CefRefPtr<PeerBrowser> browser, CefRefPtr<CefMessageRouterBrowserSide> router);
 
 // Runs UI-thread tasks until `done` holds; false after ten seconds.
 bool PumpUntil(const std::function<bool()>& done);

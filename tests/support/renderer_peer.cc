@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/framework/ipc/protocol.h"
 #include "platform/framework/ipc/value_serialization.h"
 #include "platform/framework/renderer/renderer_main.h"
@@ -95,8 +97,12 @@ void RendererPeer::DestroyBrowser(int browser_id) {
   Send(ipc::MessageWriter(ipc::kBrowserDestroyed).Int32(browser_id).Take());
 }
 
-void RendererPeer::Commit(int browser_id, int64_t frame_id, int64_t parent_id, const std::string& url,
-                          const std::string& html, const std::string& name) {
+void RendererPeer::Commit(int browser_id,
+                          int64_t frame_id,
+                          int64_t parent_id,
+                          const std::string& url,
+                          const std::string& html,
+                          const std::string& name) {
   Send(ipc::MessageWriter(ipc::kCommitDocument)
            .Int32(browser_id)
            .Int64(frame_id)
@@ -167,8 +173,12 @@ void RendererPeer::Answer(const ipc::Message& request) {
   const auto resource = resources_.find(url);
   const int status = resource == resources_.end() ? 404 : resource->second.first;
   const std::string body = resource == resources_.end() ? std::string() : resource->second.second;
-  channel_->Send(
-      ipc::MessageWriter(ipc::kResourceResponse).Int32(request_id).Int32(status).String("text/javascript").String(body).Take());
+  channel_->Send(ipc::MessageWriter(ipc::kResourceResponse)
+                     .Int32(request_id)
+                     .Int32(status)
+                     .String("text/javascript")
+                     .String(body)
+                     .Take());
 }
 
 void RendererPeer::OnMessageReceived(ipc::Message message) {
@@ -221,6 +231,15 @@ std::optional<ipc::Message> RendererPeer::WaitFor(uint32_t kind, std::function<b
   return found;
 }
 
+bool RendererPeer::WaitForCount(uint32_t kind, size_t count) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, kTimeout, [&] {
+    return static_cast<size_t>(std::count_if(received_.begin(), received_.end(), [&](const ipc::Message& message) {
+             return message.kind == kind;
+           })) >= count;
+  });
+}
+
 std::optional<std::string> RendererPeer::WaitForConsole(std::function<bool(const std::string&)> match) {
   std::optional<ipc::Message> message = WaitFor(ipc::kConsoleMessage, [&](const ipc::Message& candidate) {
     std::optional<ConsoleMessage> console = DecodeConsole(candidate);
@@ -270,12 +289,22 @@ std::optional<ConsoleMessage> DecodeConsole(const ipc::Message& message) {
   int32_t browser_id, level, line;
   int64_t frame_id;
   ConsoleMessage console;
-  if (!reader.Int32(browser_id) || !reader.Int64(frame_id) || !reader.Int32(level) ||
-      !reader.String(console.message) || !reader.String(console.source) || !reader.Int32(line))
+  if (!reader.Int32(browser_id) || !reader.Int64(frame_id) || !reader.Int32(level) || !reader.String(console.message) ||
+      !reader.String(console.source) || !reader.Int32(line))
     return std::nullopt;
   console.level = level;
   console.line = line;
   return console;
+}
+
+std::optional<FrameRequest> DecodeFrameRequest(const ipc::Message& message) {
+  ipc::MessageReader reader(message);
+  int32_t browser_id;
+  FrameRequest request;
+  if (!reader.Int32(browser_id) || !reader.Int64(request.frame_id) || !reader.String(request.url) ||
+      (message.kind != ipc::kNavigate && !reader.String(request.name)))
+    return std::nullopt;
+  return request;
 }
 
 std::pair<int, CefRefPtr<CefProcessMessage>> DecodeProcessMessage(const ipc::Message& message) {

@@ -40,7 +40,11 @@ class RendererPeer : public ipc::Channel::Delegate {
   void Init();
   void CreateBrowser(int browser_id);
   void DestroyBrowser(int browser_id);
-  void Commit(int browser_id, int64_t frame_id, int64_t parent_id, const std::string& url, const std::string& html,
+  void Commit(int browser_id,
+              int64_t frame_id,
+              int64_t parent_id,
+              const std::string& url,
+              const std::string& html,
               const std::string& name = std::string());
   void DetachFrame(int browser_id, int64_t frame_id);
   void ExecuteJavaScript(int browser_id, int64_t frame_id, const std::string& code);
@@ -59,6 +63,8 @@ class RendererPeer : public ipc::Channel::Delegate {
   // ten seconds for it. Find does not wait.
   std::optional<ipc::Message> Find(uint32_t kind, std::function<bool(const ipc::Message&)> match = nullptr);
   std::optional<ipc::Message> WaitFor(uint32_t kind, std::function<bool(const ipc::Message&)> match = nullptr);
+  // Waits until `count` messages of `kind` have come.
+  bool WaitForCount(uint32_t kind, size_t count);
   // The text of the first console message that `match` accepts.
   std::optional<std::string> WaitForConsole(std::function<bool(const std::string&)> match);
   // Waits until the renderer has handled everything sent before: it runs a
@@ -101,6 +107,13 @@ struct ConsoleMessage {
   int line;
 };
 std::optional<ConsoleMessage> DecodeConsole(const ipc::Message& message);
+// kNavigate, kOpenPopup and kLoadSubframe: the frame (the parent for
+// kLoadSubframe), the URL and, but for kNavigate, a frame name.
+struct FrameRequest {
+  int64_t frame_id;
+  std::string url, name;
+};
+std::optional<FrameRequest> DecodeFrameRequest(const ipc::Message& message);
 // kProcessMessageToBrowser: the browser id and the process message.
 std::pair<int, CefRefPtr<CefProcessMessage>> DecodeProcessMessage(const ipc::Message& message);
 

@@ -178,8 +178,7 @@ class CefV8Value : public virtual CefBaseRefCounted {
   static CefRefPtr<CefV8Value> CreateDate(const CefTime& date);
   static CefRefPtr<CefV8Value> CreateString(const CefString& value);
   // Either may be null. Only objects made here carry user data.
-  static CefRefPtr<CefV8Value> CreateObject(CefRefPtr<CefV8Accessor> accessor,
-                                            CefRefPtr<CefV8Interceptor> interceptor);
+  static CefRefPtr<CefV8Value> CreateObject(CefRefPtr<CefV8Accessor> accessor, CefRefPtr<CefV8Interceptor> interceptor);
   // An array of `length` empty slots; a negative length counts as 0.
   static CefRefPtr<CefV8Value> CreateArray(int length);
   static CefRefPtr<CefV8Value> CreateFunction(const CefString& name, CefRefPtr<CefV8Handler> handler);
@@ -229,7 +228,7 @@ class CefV8Value : public virtual CefBaseRefCounted {
   // Declares a property served by the object's accessor. Fails for an
   // object made without one.
   virtual bool SetValue(const CefString& key, AccessControl settings, PropertyAttribute attribute) = 0;
-  // The object's own enumerable keys.
+  // The object's enumerable keys, its prototypes' included (as for...in).
   virtual bool GetKeys(std::vector<CefString>& keys) = 0;
   virtual bool SetUserData(CefRefPtr<CefBaseRefCounted> user_data) = 0;
   virtual CefRefPtr<CefBaseRefCounted> GetUserData() = 0;

@@ -13,8 +13,8 @@ std::string Lower(std::string text) {
 
 // Input types whose control takes no typed text.
 bool IsNonTextInputType(const std::string& type) {
-  static const char* const kTypes[] = {"button", "submit", "reset",  "image", "checkbox",
-                                       "radio",  "hidden", "file",   "color", "range"};
+  static const char* const kTypes[] = {"button", "submit", "reset", "image", "checkbox",
+                                       "radio",  "hidden", "file",  "color", "range"};
   return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
 }
 
@@ -35,8 +35,7 @@ bool DomNodeImpl::IsEditable() {
 }
 
 bool DomNodeImpl::IsFormControlElement() {
-  return element_.tag == "input" || element_.tag == "textarea" || element_.tag == "select" ||
-         element_.tag == "button";
+  return element_.tag == "input" || element_.tag == "textarea" || element_.tag == "select" || element_.tag == "button";
 }
 
 CefString DomNodeImpl::GetFormControlElementType() {

@@ -34,8 +34,8 @@ void AppendUtf8(std::string& out, unsigned long code_point) {
 
 // Character references; the common named ones and numeric ones.
 std::string DecodeEntities(const std::string& text) {
-  static const std::pair<const char*, const char*> kNamed[] = {
-      {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", "\xC2\xA0"}};
+  static const std::pair<const char*, const char*> kNamed[] = {{"amp", "&"},   {"lt", "<"},   {"gt", ">"},
+                                                               {"quot", "\""}, {"apos", "'"}, {"nbsp", "\xC2\xA0"}};
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     const size_t semicolon = text[i] == '&' ? text.find(';', i) : std::string::npos;
@@ -221,10 +221,9 @@ class Scanner {
   // Content up to the element's end tag, which is consumed.
   std::string ReadRawText(const std::string& tag) {
     const std::string end_tag = "</" + tag;
-    const auto end = std::search(html_.begin() + static_cast<std::ptrdiff_t>(pos_), html_.end(), end_tag.begin(),
-                                 end_tag.end(), [](char a, char b) {
-                                   return std::tolower(static_cast<unsigned char>(a)) == b;
-                                 });
+    const auto end =
+        std::search(html_.begin() + static_cast<std::ptrdiff_t>(pos_), html_.end(), end_tag.begin(), end_tag.end(),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
     const size_t stop = static_cast<size_t>(end - html_.begin());
     std::string text = html_.substr(pos_, stop - pos_);
     raw_text_line_ = LineAt(pos_);

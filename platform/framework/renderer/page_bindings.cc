@@ -45,8 +45,11 @@ class PageFunctions : public CefV8Handler, public CefV8Accessor {
 
   void set_location(CefRefPtr<CefV8Value> location) { location_ = location; }
 
-  bool Execute(const CefString& name, CefRefPtr<CefV8Value>, const CefV8ValueList& arguments,
-               CefRefPtr<CefV8Value>& retval, CefString&) override {
+  bool Execute(const CefString& name,
+               CefRefPtr<CefV8Value>,
+               const CefV8ValueList& arguments,
+               CefRefPtr<CefV8Value>& retval,
+               CefString&) override {
     const std::string function = name.ToString();
     for (const ConsoleLevel& console : kConsoleLevels) {
       if (function == console.name) {
@@ -69,8 +72,7 @@ class PageFunctions : public CefV8Handler, public CefV8Accessor {
     return true;
   }
 
-  bool Get(const CefString& name, const CefRefPtr<CefV8Value>, CefRefPtr<CefV8Value>& retval,
-           CefString&) override {
+  bool Get(const CefString& name, const CefRefPtr<CefV8Value>, CefRefPtr<CefV8Value>& retval, CefString&) override {
     const std::string property = name.ToString();
     if (property == "title")
       retval = CefV8Value::CreateString(frame_->title());
@@ -83,8 +85,7 @@ class PageFunctions : public CefV8Handler, public CefV8Accessor {
     return true;
   }
 
-  bool Set(const CefString& name, const CefRefPtr<CefV8Value>, const CefRefPtr<CefV8Value> value,
-           CefString&) override {
+  bool Set(const CefString& name, const CefRefPtr<CefV8Value>, const CefRefPtr<CefV8Value> value, CefString&) override {
     const std::string property = name.ToString();
     if (property == "title")
       frame_->SetTitle(Text(value));
@@ -145,7 +146,8 @@ class PageFunctions : public CefV8Handler, public CefV8Accessor {
   IMPLEMENT_REFCOUNTING(PageFunctions);
 };
 
-void AddFunctions(CefRefPtr<CefV8Value> object, CefRefPtr<CefV8Handler> handler,
+void AddFunctions(CefRefPtr<CefV8Value> object,
+                  CefRefPtr<CefV8Handler> handler,
                   std::initializer_list<const char*> names) {
   for (const char* name : names)
     object->SetValue(name, CefV8Value::CreateFunction(name, handler), V8_PROPERTY_ATTRIBUTE_NONE);
@@ -172,8 +174,7 @@ void InstallPageBindings(CefRefPtr<RendererFrame> frame, CefRefPtr<V8ContextImpl
   location->SetValue("href", V8_ACCESS_CONTROL_DEFAULT, V8_PROPERTY_ATTRIBUTE_NONE);
   AddFunctions(location, functions, {"assign", "replace", "reload", "toString"});
   functions->set_location(location);
-  static_cast<V8ValueImpl*>(window.get())
-      ->DefineAccessor("location", functions, V8_PROPERTY_ATTRIBUTE_DONTDELETE);
+  static_cast<V8ValueImpl*>(window.get())->DefineAccessor("location", functions, V8_PROPERTY_ATTRIBUTE_DONTDELETE);
 }
 
 }  // namespace cef_internal

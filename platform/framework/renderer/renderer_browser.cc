@@ -70,8 +70,7 @@ CefRefPtr<RendererFrame> RendererBrowser::FindFrame(int64_t frame_id) {
   return it == frames_.end() ? nullptr : it->second;
 }
 
-CefRefPtr<RendererFrame> RendererBrowser::FrameForCommit(int64_t frame_id, int64_t parent_id,
-                                                         const std::string& name) {
+CefRefPtr<RendererFrame> RendererBrowser::FrameForCommit(int64_t frame_id, int64_t parent_id, const std::string& name) {
   if (frame_id == 0 || !process_)
     return nullptr;
   if (CefRefPtr<RendererFrame> frame = FindFrame(frame_id))

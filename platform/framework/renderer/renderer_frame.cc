@@ -11,7 +11,9 @@
 
 namespace cef_internal {
 
-RendererFrame::RendererFrame(CefRefPtr<RendererBrowser> browser, int64_t identifier, int64_t parent_identifier,
+RendererFrame::RendererFrame(CefRefPtr<RendererBrowser> browser,
+                             int64_t identifier,
+                             int64_t parent_identifier,
                              const std::string& name)
     : browser_(browser), identifier_(identifier), parent_identifier_(parent_identifier), name_(name) {}
 
@@ -112,22 +114,24 @@ void RendererFrame::RunItems() {
   }
 }
 
+ipc::MessageWriter RendererFrame::NewRequest(uint32_t kind, int32_t request_id) const {
+  ipc::MessageWriter writer(kind);
+  writer.Int32(request_id).Int32(browser_->GetIdentifier()).Int64(identifier_);
+  return writer;
+}
+
 std::optional<std::string> RendererFrame::FetchScript(const std::string& url) {
   RendererProcess* renderer = process();
   const int32_t request_id = renderer->NextRequestId();
-  std::optional<ipc::Message> reply = renderer->SendAndWait(request_id, ipc::MessageWriter(ipc::kFetchResource)
-                                                                            .Int32(request_id)
-                                                                            .Int32(browser_->GetIdentifier())
-                                                                            .Int64(identifier_)
-                                                                            .String(url)
-                                                                            .Take());
+  std::optional<ipc::Message> reply =
+      renderer->SendAndWait(request_id, NewRequest(ipc::kFetchResource, request_id).String(url).Take());
   if (!reply)
     return std::nullopt;
   ipc::MessageReader reader(*reply);
   int32_t id, status;
   std::string mime_type, body;
-  if (!reader.Int32(id) || !reader.Int32(status) || !reader.String(mime_type) || !reader.String(body) ||
-      status < 200 || status > 299)
+  if (!reader.Int32(id) || !reader.Int32(status) || !reader.String(mime_type) || !reader.String(body) || status < 200 ||
+      status > 299)
     return std::nullopt;
   return body;
 }
@@ -206,7 +210,9 @@ void RendererFrame::OpenPopup(const std::string& url, const std::string& target_
                        .Take());
 }
 
-void RendererFrame::AddConsoleMessage(cef_log_severity_t level, const std::string& message, const std::string& source,
+void RendererFrame::AddConsoleMessage(cef_log_severity_t level,
+                                      const std::string& message,
+                                      const std::string& source,
                                       int line) {
   if (RendererProcess* renderer = process())
     renderer->Send(ipc::MessageWriter(ipc::kConsoleMessage)
@@ -226,10 +232,7 @@ std::optional<RendererFrame::DialogResult> RendererFrame::RunDialog(cef_jsdialog
   if (!renderer)
     return std::nullopt;
   const int32_t request_id = renderer->NextRequestId();
-  std::optional<ipc::Message> reply = renderer->SendAndWait(request_id, ipc::MessageWriter(ipc::kRunDialog)
-                                                                            .Int32(request_id)
-                                                                            .Int32(browser_->GetIdentifier())
-                                                                            .Int64(identifier_)
+  std::optional<ipc::Message> reply = renderer->SendAndWait(request_id, NewRequest(ipc::kRunDialog, request_id)
                                                                             .Int32(dialog_type)
                                                                             .String(message)
                                                                             .String(default_prompt_text)

@@ -9,6 +9,7 @@
 #include "include/cef_render_process_handler.h"
 #include "include/internal/cef_types.h"
 #include "include/internal/cef_window_info.h"
+#include "platform/framework/ipc/message.h"
 #include "platform/framework/renderer/html_scanner.h"
 #include "platform/framework/renderer/v8_context_impl.h"
 
@@ -19,7 +20,9 @@ class RendererProcess;
 
 class RendererFrame : public CefFrame {
  public:
-  RendererFrame(CefRefPtr<RendererBrowser> browser, int64_t identifier, int64_t parent_identifier,
+  RendererFrame(CefRefPtr<RendererBrowser> browser,
+                int64_t identifier,
+                int64_t parent_identifier,
                 const std::string& name);
   ~RendererFrame() override;
 
@@ -70,13 +73,16 @@ class RendererFrame : public CefFrame {
     bool success;
     std::string user_input;
   };
-  std::optional<DialogResult> RunDialog(cef_jsdialog_type_t dialog_type, const std::string& message,
+  std::optional<DialogResult> RunDialog(cef_jsdialog_type_t dialog_type,
+                                        const std::string& message,
                                         const std::string& default_prompt_text);
 
  private:
   RendererProcess* process() const;
   void RunItems();
   void RunScript(const std::string& code, const std::string& url, int start_line);
+  // A request the renderer waits on: its id, the browser and this frame.
+  ipc::MessageWriter NewRequest(uint32_t kind, int32_t request_id) const;
   std::optional<std::string> FetchScript(const std::string& url);
   void ReportException(JSValueRef exception, const std::string& code, int start_line);
   void SendNavigate(const std::string& url);

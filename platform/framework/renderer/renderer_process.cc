@@ -158,8 +158,8 @@ void RendererProcess::OnCommitDocument(ipc::MessageReader& reader) {
   int64_t frame_id, parent_id;
   std::string name, url, html;
   int32_t http_status_code = 200;
-  if (!browser || !reader.Int64(frame_id) || !reader.Int64(parent_id) || !reader.String(name) ||
-      !reader.String(url) || !reader.String(html) || (!reader.AtEnd() && !reader.Int32(http_status_code)))
+  if (!browser || !reader.Int64(frame_id) || !reader.Int64(parent_id) || !reader.String(name) || !reader.String(url) ||
+      !reader.String(html) || (!reader.AtEnd() && !reader.Int32(http_status_code)))
     return;
   if (CefRefPtr<RendererFrame> frame = browser->FrameForCommit(frame_id, parent_id, name))
     frame->Commit(url, html, http_status_code);

@@ -48,7 +48,9 @@ bool V8ContextImpl::Enter() {
 
 bool V8ContextImpl::Exit() { return PopContext(this); }
 
-JSValueRef V8ContextImpl::Evaluate(const CefString& code, const CefString& script_url, int start_line,
+JSValueRef V8ContextImpl::Evaluate(const CefString& code,
+                                   const CefString& script_url,
+                                   int start_line,
                                    JSValueRef* exception) {
   if (!ctx_)
     return nullptr;
@@ -58,8 +60,11 @@ JSValueRef V8ContextImpl::Evaluate(const CefString& code, const CefString& scrip
                           exception);
 }
 
-bool V8ContextImpl::Eval(const CefString& code, const CefString& script_url, int start_line,
-                         CefRefPtr<CefV8Value>& retval, CefRefPtr<CefV8Exception>& exception) {
+bool V8ContextImpl::Eval(const CefString& code,
+                         const CefString& script_url,
+                         int start_line,
+                         CefRefPtr<CefV8Value>& retval,
+                         CefRefPtr<CefV8Exception>& exception) {
   if (!ctx_)
     return false;
   JSValueRef thrown = nullptr;
@@ -92,20 +97,27 @@ bool V8ContextImpl::Define(JSObjectRef object, const CefString& key, JSObjectRef
   return thrown == nullptr;
 }
 
-bool V8ContextImpl::DefineDataProperty(JSObjectRef object, const CefString& key, JSValueRef value, int attributes,
+bool V8ContextImpl::DefineDataProperty(JSObjectRef object,
+                                       const CefString& key,
+                                       JSValueRef value,
+                                       int attributes,
                                        JSValueRef* exception) {
   if (!ctx_)
     return false;
   JSObjectRef descriptor = NewDescriptor(attributes);
   JSObjectSetProperty(ctx_, descriptor, JsString("value").get(), value, kJSPropertyAttributeNone, nullptr);
   JSObjectSetProperty(ctx_, descriptor, JsString("writable").get(),
-                      JSValueMakeBoolean(ctx_, !(attributes & kJSPropertyAttributeReadOnly)),
-                      kJSPropertyAttributeNone, nullptr);
+                      JSValueMakeBoolean(ctx_, !(attributes & kJSPropertyAttributeReadOnly)), kJSPropertyAttributeNone,
+                      nullptr);
   return Define(object, key, descriptor, exception);
 }
 
-bool V8ContextImpl::DefineAccessorProperty(JSObjectRef object, const CefString& key, JSObjectRef getter,
-                                           JSObjectRef setter, int attributes, JSValueRef* exception) {
+bool V8ContextImpl::DefineAccessorProperty(JSObjectRef object,
+                                           const CefString& key,
+                                           JSObjectRef getter,
+                                           JSObjectRef setter,
+                                           int attributes,
+                                           JSValueRef* exception) {
   if (!ctx_)
     return false;
   JSObjectRef descriptor = NewDescriptor(attributes);

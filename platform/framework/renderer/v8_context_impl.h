@@ -45,11 +45,18 @@ class V8ContextImpl : public CefV8Context {
 
   // Object.defineProperty as it was before any page script ran, so pages
   // cannot change how native properties are made.
-  bool DefineDataProperty(JSObjectRef object, const CefString& key, JSValueRef value, int attributes,
+  bool DefineDataProperty(JSObjectRef object,
+                          const CefString& key,
+                          JSValueRef value,
+                          int attributes,
                           JSValueRef* exception);
   // `setter` may be null (the property is then read-only).
-  bool DefineAccessorProperty(JSObjectRef object, const CefString& key, JSObjectRef getter, JSObjectRef setter,
-                              int attributes, JSValueRef* exception);
+  bool DefineAccessorProperty(JSObjectRef object,
+                              const CefString& key,
+                              JSObjectRef getter,
+                              JSObjectRef setter,
+                              int attributes,
+                              JSValueRef* exception);
 
   void AddValue(V8ValueImpl* value) { values_.insert(value); }
   void RemoveValue(V8ValueImpl* value) { values_.erase(value); }

@@ -75,7 +75,9 @@ class V8StackFrameImpl : public CefV8StackFrame {
 
 }  // namespace
 
-CefRefPtr<V8ExceptionImpl> V8ExceptionImpl::Create(JSContextRef ctx, JSValueRef exception, const CefString& code,
+CefRefPtr<V8ExceptionImpl> V8ExceptionImpl::Create(JSContextRef ctx,
+                                                   JSValueRef exception,
+                                                   const CefString& code,
                                                    int start_line) {
   CefRefPtr<V8ExceptionImpl> impl = new V8ExceptionImpl();
   impl->message_ = "Uncaught " + ValueToCefString(ctx, exception).ToString();
@@ -130,8 +132,8 @@ CefRefPtr<CefV8StackTrace> CefV8StackTrace::GetCurrent(int frame_limit) {
     return nullptr;
   // The evaluation's own frame has no script name, so parsing drops it.
   JSValueRef exception = nullptr;
-  JSValueRef stack = JSEvaluateScript(context->js(), JsString("new Error().stack").get(), nullptr, nullptr, 1,
-                                      &exception);
+  JSValueRef stack =
+      JSEvaluateScript(context->js(), JsString("new Error().stack").get(), nullptr, nullptr, 1, &exception);
   std::vector<V8StackFrameInfo> frames;
   if (stack)
     frames = ParseStack(ValueToCefString(context->js(), stack).ToString());

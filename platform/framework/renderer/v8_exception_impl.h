@@ -14,7 +14,9 @@ class V8ExceptionImpl : public CefV8Exception {
  public:
   // `code` and `start_line` name the script that threw, so the throwing
   // line's text can be given; `code` may be empty.
-  static CefRefPtr<V8ExceptionImpl> Create(JSContextRef ctx, JSValueRef exception, const CefString& code,
+  static CefRefPtr<V8ExceptionImpl> Create(JSContextRef ctx,
+                                           JSValueRef exception,
+                                           const CefString& code,
                                            int start_line);
 
   CefString GetMessage() override { return message_; }

@@ -47,8 +47,12 @@ bool AsIndex(const CefString& name, int& index) {
   return true;
 }
 
-JSValueRef CallAsFunction(JSContextRef ctx, JSObjectRef function, JSObjectRef receiver, size_t argument_count,
-                          const JSValueRef arguments[], JSValueRef* exception) {
+JSValueRef CallAsFunction(JSContextRef ctx,
+                          JSObjectRef function,
+                          JSObjectRef receiver,
+                          size_t argument_count,
+                          const JSValueRef arguments[],
+                          JSValueRef* exception) {
   V8ObjectData* data = LiveData(function);
   if (!data || !data->handler)
     return JSValueMakeUndefined(ctx);
@@ -61,50 +65,70 @@ JSValueRef CallAsFunction(JSContextRef ctx, JSObjectRef function, JSObjectRef re
     values.push_back(V8ValueImpl::Wrap(context, arguments[i]));
   CefRefPtr<CefV8Value> retval;
   CefString message;
-  const bool handled =
-      handler->Execute(name, V8ValueImpl::Wrap(context, receiver ? receiver : context->global()), values, retval,
-                       message);
+  const bool handled = handler->Execute(name, V8ValueImpl::Wrap(context, receiver ? receiver : context->global()),
+                                        values, retval, message);
   if (!message.empty())
     return Throw(ctx, message, exception);
   return handled ? V8ValueImpl::Unwrap(ctx, retval) : JSValueMakeUndefined(ctx);
 }
 
+// One property access handed to an object's interceptor, inside the
+// object's context.
+class InterceptorCall {
+ public:
+  InterceptorCall(V8ObjectData* data, JSObjectRef object, JSStringRef property_name)
+      : context_(data->context),
+        interceptor_(data->interceptor),
+        scope_(context_, false),
+        name_(ToCefString(property_name)),
+        self_(V8ValueImpl::Wrap(context_, object)),
+        indexed_(AsIndex(name_, index_)) {}
+
+  void Get(CefRefPtr<CefV8Value>& retval, CefString& exception) {
+    if (indexed_)
+      interceptor_->Get(index_, self_, retval, exception);
+    else
+      interceptor_->Get(name_, self_, retval, exception);
+  }
+
+  bool Set(JSValueRef value, CefString& exception) {
+    CefRefPtr<CefV8Value> new_value = V8ValueImpl::Wrap(context_, value);
+    return indexed_ ? interceptor_->Set(index_, self_, new_value, exception)
+                    : interceptor_->Set(name_, self_, new_value, exception);
+  }
+
+ private:
+  CefRefPtr<V8ContextImpl> context_;
+  CefRefPtr<CefV8Interceptor> interceptor_;
+  ContextScope scope_;
+  CefString name_;
+  CefRefPtr<CefV8Value> self_;
+  int index_ = 0;
+  bool indexed_;
+};
+
 JSValueRef GetProperty(JSContextRef ctx, JSObjectRef object, JSStringRef property_name, JSValueRef* exception) {
   V8ObjectData* data = LiveData(object);
   if (!data || !data->interceptor)
     return nullptr;
-  CefRefPtr<V8ContextImpl> context = data->context;
-  CefRefPtr<CefV8Interceptor> interceptor = data->interceptor;
-  ContextScope scope(context, false);
-  const CefString name = ToCefString(property_name);
-  CefRefPtr<CefV8Value> self = V8ValueImpl::Wrap(context, object);
   CefRefPtr<CefV8Value> retval;
   CefString message;
-  int index;
-  if (AsIndex(name, index))
-    interceptor->Get(index, self, retval, message);
-  else
-    interceptor->Get(name, self, retval, message);
+  InterceptorCall(data, object, property_name).Get(retval, message);
   if (!message.empty())
     return Throw(ctx, message, exception);
   return retval && retval->IsValid() ? V8ValueImpl::Unwrap(ctx, retval) : nullptr;
 }
 
-bool SetProperty(JSContextRef ctx, JSObjectRef object, JSStringRef property_name, JSValueRef value,
+bool SetProperty(JSContextRef ctx,
+                 JSObjectRef object,
+                 JSStringRef property_name,
+                 JSValueRef value,
                  JSValueRef* exception) {
   V8ObjectData* data = LiveData(object);
   if (!data || !data->interceptor)
     return false;
-  CefRefPtr<V8ContextImpl> context = data->context;
-  CefRefPtr<CefV8Interceptor> interceptor = data->interceptor;
-  ContextScope scope(context, false);
-  const CefString name = ToCefString(property_name);
-  CefRefPtr<CefV8Value> self = V8ValueImpl::Wrap(context, object);
-  CefRefPtr<CefV8Value> new_value = V8ValueImpl::Wrap(context, value);
   CefString message;
-  int index;
-  const bool handled = AsIndex(name, index) ? interceptor->Set(index, self, new_value, message)
-                                            : interceptor->Set(name, self, new_value, message);
+  const bool handled = InterceptorCall(data, object, property_name).Set(value, message);
   if (!message.empty()) {
     Throw(ctx, message, exception);
     return true;

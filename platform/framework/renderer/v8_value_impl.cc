@@ -34,8 +34,11 @@ class AccessorFunction : public CefV8Handler {
   AccessorFunction(CefRefPtr<CefV8Accessor> accessor, const CefString& name, bool setter)
       : accessor_(accessor), name_(name), setter_(setter) {}
 
-  bool Execute(const CefString&, CefRefPtr<CefV8Value> object, const CefV8ValueList& arguments,
-               CefRefPtr<CefV8Value>& retval, CefString& exception) override {
+  bool Execute(const CefString&,
+               CefRefPtr<CefV8Value> object,
+               const CefV8ValueList& arguments,
+               CefRefPtr<CefV8Value>& retval,
+               CefString& exception) override {
     if (!setter_)
       return accessor_->Get(name_, object, retval, exception);
     CefRefPtr<CefV8Value> value = arguments.empty() ? CefV8Value::CreateUndefined() : arguments[0];
@@ -237,8 +240,7 @@ bool V8ValueImpl::SetValue(const CefString& key, AccessControl, PropertyAttribut
   return data && data->accessor && DefineAccessor(key, data->accessor, attribute);
 }
 
-bool V8ValueImpl::DefineAccessor(const CefString& key, CefRefPtr<CefV8Accessor> accessor,
-                                 PropertyAttribute attribute) {
+bool V8ValueImpl::DefineAccessor(const CefString& key, CefRefPtr<CefV8Accessor> accessor, PropertyAttribute attribute) {
   JSObjectRef self = object();
   if (!self || !accessor)
     return false;
@@ -346,8 +348,7 @@ CefRefPtr<CefV8Value> CefV8Value::CreateUInt(uint32_t value) { return CreateDoub
 
 CefRefPtr<CefV8Value> CefV8Value::CreateDouble(double value) {
   return cef_internal::Create(
-      [](JSContextRef ctx, const void* v) { return JSValueMakeNumber(ctx, *static_cast<const double*>(v)); },
-      &value);
+      [](JSContextRef ctx, const void* v) { return JSValueMakeNumber(ctx, *static_cast<const double*>(v)); }, &value);
 }
 
 CefRefPtr<CefV8Value> CefV8Value::CreateDate(const CefTime& date) {

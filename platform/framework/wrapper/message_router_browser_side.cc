@@ -59,9 +59,8 @@ class RouterCore : public std::enable_shared_from_this<RouterCore> {
   }
 
   int GetPendingCount(CefRefPtr<CefBrowser> browser, Handler* handler) const {
-    return static_cast<int>(std::count_if(queries_.begin(), queries_.end(), [&](const auto& entry) {
-      return Matches(entry.second, browser, handler);
-    }));
+    return static_cast<int>(std::count_if(queries_.begin(), queries_.end(),
+                                          [&](const auto& entry) { return Matches(entry.second, browser, handler); }));
   }
 
   void CancelBrowser(CefRefPtr<CefBrowser> browser) {
@@ -73,8 +72,7 @@ class RouterCore : public std::enable_shared_from_this<RouterCore> {
       return;
     const int64_t frame_id = frame->GetIdentifier();
     CancelMatching(
-        [&](const Query& query) { return Matches(query, browser, nullptr) && IsWithin(query.frame, frame_id); },
-        false);
+        [&](const Query& query) { return Matches(query, browser, nullptr) && IsWithin(query.frame, frame_id); }, false);
   }
 
   bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPtr<CefProcessMessage> message) {
@@ -93,9 +91,9 @@ class RouterCore : public std::enable_shared_from_this<RouterCore> {
   // From any thread; delivered on the UI thread in the order of the calls.
   static void Post(std::weak_ptr<RouterCore> core, int64_t query_id, Answer answer) {
     CefPostTask(TID_UI, base::Closure([core, query_id, answer] {
-      if (std::shared_ptr<RouterCore> live = core.lock())
-        live->Deliver(query_id, answer);
-    }));
+                  if (std::shared_ptr<RouterCore> live = core.lock())
+                    live->Deliver(query_id, answer);
+                }));
   }
 
  private:
@@ -161,8 +159,7 @@ class RouterCore : public std::enable_shared_from_this<RouterCore> {
     const int request_id = args->GetInt(kCancelRequestId);
     CancelMatching(
         [&](const Query& query) {
-          return Matches(query, browser, nullptr) && query.context_id == context_id &&
-                 query.request_id == request_id;
+          return Matches(query, browser, nullptr) && query.context_id == context_id && query.request_id == request_id;
         },
         false);
   }
@@ -217,7 +214,10 @@ class RouterCore : public std::enable_shared_from_this<RouterCore> {
     browser->SendProcessMessage(PID_RENDERER, message);
   }
 
-  void SendFailure(CefRefPtr<CefBrowser> browser, int context_id, int request_id, int error_code,
+  void SendFailure(CefRefPtr<CefBrowser> browser,
+                   int context_id,
+                   int request_id,
+                   int error_code,
                    const CefString& error_message) {
     CefRefPtr<CefProcessMessage> message = NewAnswer(context_id, request_id, false);
     message->GetArgumentList()->SetInt(message_router::kAnswerErrorCode, error_code);
@@ -266,7 +266,8 @@ class BrowserSide : public CefMessageRouterBrowserSide {
   void OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame) override {
     core_->CancelFrame(browser, frame);
   }
-  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefProcessId,
+  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser,
+                                CefProcessId,
                                 CefRefPtr<CefProcessMessage> message) override {
     return core_->OnProcessMessageReceived(browser, message);
   }

@@ -23,8 +23,11 @@ std::string MemberError(const char* member, const char* ending) {
 
 // The optional member `name` of `object`: null when absent, else the value
 // when `has_type` accepts it; `error` is set otherwise.
-CefRefPtr<CefV8Value> OptionalMember(CefRefPtr<CefV8Value> object, const char* name,
-                                     bool (CefV8Value::*has_type)(), const char* ending, CefString& error) {
+CefRefPtr<CefV8Value> OptionalMember(CefRefPtr<CefV8Value> object,
+                                     const char* name,
+                                     bool (CefV8Value::*has_type)(),
+                                     const char* ending,
+                                     CefString& error) {
   if (!object->HasValue(name))
     return nullptr;
   CefRefPtr<CefV8Value> value = object->GetValue(name);
@@ -62,8 +65,7 @@ class RendererSide : public CefMessageRouterRendererSide {
       window->SetValue(name, CefV8Value::CreateFunction(name, functions), attributes);
   }
 
-  void OnContextReleased(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>,
-                         CefRefPtr<CefV8Context> context) override {
+  void OnContextReleased(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>, CefRefPtr<CefV8Context> context) override {
     const int context_id = FindContextId(context);
     if (context_id == 0)
       return;
@@ -78,7 +80,8 @@ class RendererSide : public CefMessageRouterRendererSide {
     contexts_.erase(context_id);
   }
 
-  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefProcessId,
+  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser,
+                                CefProcessId,
                                 CefRefPtr<CefProcessMessage> message) override {
     if (!message || message->GetName().ToString() != query_message_)
       return false;
@@ -92,8 +95,11 @@ class RendererSide : public CefMessageRouterRendererSide {
    public:
     explicit Functions(CefRefPtr<RendererSide> router) : router_(router) {}
 
-    bool Execute(const CefString& name, CefRefPtr<CefV8Value>, const CefV8ValueList& arguments,
-                 CefRefPtr<CefV8Value>& retval, CefString& exception) override {
+    bool Execute(const CefString& name,
+                 CefRefPtr<CefV8Value>,
+                 const CefV8ValueList& arguments,
+                 CefRefPtr<CefV8Value>& retval,
+                 CefString& exception) override {
       if (name == router_->config_.js_query_function)
         retval = router_->Query(arguments, exception);
       else if (name == router_->config_.js_cancel_function)
@@ -137,11 +143,11 @@ class RendererSide : public CefMessageRouterRendererSide {
       return nullptr;
     }
     Request pending;
-    pending.on_success = OptionalMember(query, "onSuccess", &CefV8Value::IsFunction, "' must have type function",
-                                        exception);
+    pending.on_success =
+        OptionalMember(query, "onSuccess", &CefV8Value::IsFunction, "' must have type function", exception);
     if (exception.empty())
-      pending.on_failure = OptionalMember(query, "onFailure", &CefV8Value::IsFunction,
-                                          "' must have type function", exception);
+      pending.on_failure =
+          OptionalMember(query, "onFailure", &CefV8Value::IsFunction, "' must have type function", exception);
     CefRefPtr<CefV8Value> persistent;
     if (exception.empty())
       persistent = OptionalMember(query, "persistent", &CefV8Value::IsBool, "' must have type boolean", exception);
@@ -203,11 +209,9 @@ class RendererSide : public CefMessageRouterRendererSide {
     const bool success = args->GetBool(kAnswerSuccess);
     const auto request = requests_.find(key);
     const auto context = contexts_.find(key.first);
-    if (request == requests_.end() || context == contexts_.end() ||
-        !context->second->GetBrowser()->IsSame(browser) ||
+    if (request == requests_.end() || context == contexts_.end() || !context->second->GetBrowser()->IsSame(browser) ||
         (success ? args->GetType(kAnswerResponse) != VTYPE_STRING
-                 : args->GetType(kAnswerErrorCode) != VTYPE_INT ||
-                       args->GetType(kAnswerErrorMessage) != VTYPE_STRING))
+                 : args->GetType(kAnswerErrorCode) != VTYPE_INT || args->GetType(kAnswerErrorMessage) != VTYPE_STRING))
       return;
     const Request pending = request->second;
     if (!success || !pending.persistent)

@@ -40,8 +40,8 @@ TEST(HtmlScannerTest, RecordsTheFirstElementOfEachId) {
 }
 
 TEST(HtmlScannerTest, SurvivesTruncatedMarkup) {
-  for (const char* html : {"<", "<script", "<script>never closed", "<a href='x", "<!-- open", "<title>t",
-                           "a < b", "<iframe src=", "&#xZZ; &#99999999;"})
+  for (const char* html : {"<", "<script", "<script>never closed", "<a href='x", "<!-- open", "<title>t", "a < b",
+                           "<iframe src=", "&#xZZ; &#99999999;"})
     ScanHtml(html);
 }
 

@@ -28,13 +28,15 @@ class RecordingRenderApp : public CefApp, public CefRenderProcessHandler {
   void OnBrowserDestroyed(CefRefPtr<CefBrowser> browser) override {
     Record("browser destroyed " + std::to_string(browser->GetIdentifier()));
   }
-  bool OnBeforeNavigation(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefRequest> request,
-                          NavigationType type, bool) override {
+  bool OnBeforeNavigation(CefRefPtr<CefBrowser>,
+                          CefRefPtr<CefFrame>,
+                          CefRefPtr<CefRequest> request,
+                          NavigationType type,
+                          bool) override {
     Record("before navigation " + request->GetURL().ToString() + " " + std::to_string(type));
     return cancel_navigations;
   }
-  void OnContextCreated(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame,
-                        CefRefPtr<CefV8Context> context) override {
+  void OnContextCreated(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, CefRefPtr<CefV8Context> context) override {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       contexts_[frame->GetURL().ToString()] = context;
@@ -51,8 +53,11 @@ class RecordingRenderApp : public CefApp, public CefRenderProcessHandler {
     }
     Record("context released " + frame->GetURL().ToString() + (context->IsValid() ? " valid" : " invalid"));
   }
-  void OnUncaughtException(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefV8Context>,
-                           CefRefPtr<CefV8Exception> exception, CefRefPtr<CefV8StackTrace> stack) override {
+  void OnUncaughtException(CefRefPtr<CefBrowser>,
+                           CefRefPtr<CefFrame>,
+                           CefRefPtr<CefV8Context>,
+                           CefRefPtr<CefV8Exception> exception,
+                           CefRefPtr<CefV8StackTrace> stack) override {
     std::string text = "uncaught " + exception->GetMessage().ToString() + " line " +
                        std::to_string(exception->GetLineNumber()) + " [" + exception->GetSourceLine().ToString() + "]";
     for (int i = 0; i < stack->GetFrameCount(); ++i)
@@ -64,7 +69,8 @@ class RecordingRenderApp : public CefApp, public CefRenderProcessHandler {
     Record(node ? "focus " + node->GetElementTagName().ToString() + (node->IsEditable() ? " editable" : " fixed")
                 : std::string("focus none"));
   }
-  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefProcessId,
+  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser,
+                                CefProcessId,
                                 CefRefPtr<CefProcessMessage> message) override {
     Record("message " + message->GetName().ToString());
     if (message->GetName() == "echo")
@@ -103,22 +109,22 @@ class RecordingRenderApp : public CefApp, public CefRenderProcessHandler {
     std::future<bool> result = done->get_future();
     CefRefPtr<RecordingRenderApp> self = this;
     const bool posted = CefPostTask(TID_RENDERER, base::Closure([self, url, body, done] {
-      CefRefPtr<CefV8Context> context;
-      {
-        std::lock_guard<std::mutex> lock(self->mutex_);
-        const auto it = self->contexts_.find(url);
-        if (it != self->contexts_.end())
-          context = it->second;
-      }
-      if (!context) {
-        done->set_value(false);
-        return;
-      }
-      context->Enter();
-      body(context);
-      context->Exit();
-      done->set_value(true);
-    }));
+                                      CefRefPtr<CefV8Context> context;
+                                      {
+                                        std::lock_guard<std::mutex> lock(self->mutex_);
+                                        const auto it = self->contexts_.find(url);
+                                        if (it != self->contexts_.end())
+                                          context = it->second;
+                                      }
+                                      if (!context) {
+                                        done->set_value(false);
+                                        return;
+                                      }
+                                      context->Enter();
+                                      body(context);
+                                      context->Exit();
+                                      done->set_value(true);
+                                    }));
     return posted && result.wait_for(std::chrono::seconds(10)) == std::future_status::ready && result.get();
   }
 

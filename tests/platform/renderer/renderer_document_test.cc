@@ -4,7 +4,7 @@
 
 #include "platform/framework/ipc/protocol.h"
 #include "platform/framework/ipc/value_serialization.h"
-#include "tests/platform/renderer/recording_render_app.h"
+#include "tests/platform/renderer/renderer_test.h"
 #include "tests/support/renderer_peer.h"
 
 namespace {
@@ -12,50 +12,14 @@ namespace {
 using test_support::RecordingRenderApp;
 using test_support::RendererPeer;
 
-constexpr int kBrowser = 1;
-// Low halves at or above 2^31, as the engine hands them out.
-constexpr int64_t kMainFrame = 0x180000001;
-constexpr int64_t kChildFrame = 0x180000002;
-const char kUrl[] = "http://127.0.0.1:55239/app/index.html";
-
-class RendererDocumentTest : public testing::Test {
+class RendererDocumentTest : public test_support::RendererTest {
  protected:
-  void SetUp() override {
-    app_ = new RecordingRenderApp();
-    peer_ = RendererPeer::StartInProcess(app_);
-    peer_->Init();
-    peer_->CreateBrowser(kBrowser);
-  }
-
-  void Load(const std::string& html, const std::string& url = kUrl) {
-    peer_->Commit(kBrowser, kMainFrame, 0, url, html);
-    ASSERT_TRUE(peer_->WaitFor(ipc::kDocumentLoaded));
-  }
-
-  std::string Console(const std::string& prefix) {
-    return peer_
-        ->WaitForConsole([&](const std::string& text) { return text.compare(0, prefix.size(), prefix) == 0; })
-        .value_or("<none>");
-  }
-
-  std::string StringField(uint32_t kind, int skip_ints, int skip_int64s) {
+  test_support::FrameRequest Request(uint32_t kind) {
     std::optional<ipc::Message> message = peer_->WaitFor(kind);
-    if (!message)
-      return "<none>";
-    ipc::MessageReader reader(*message);
-    int32_t i;
-    int64_t l;
-    for (int n = 0; n < skip_ints; ++n)
-      reader.Int32(i);
-    for (int n = 0; n < skip_int64s; ++n)
-      reader.Int64(l);
-    std::string text;
-    reader.String(text);
-    return text;
+    std::optional<test_support::FrameRequest> request =
+        message ? test_support::DecodeFrameRequest(*message) : std::nullopt;
+    return request.value_or(test_support::FrameRequest{0, "<none>", "<none>"});
   }
-
-  CefRefPtr<RecordingRenderApp> app_;
-  std::unique_ptr<RendererPeer> peer_;
 };
 
 TEST_F(RendererDocumentTest, ScriptsRunInDocumentOrderWithExternalOnesFetched) {
@@ -76,13 +40,11 @@ TEST_F(RendererDocumentTest, ConsoleMessagesCarryLevelSourceAndLine) {
     const char* text;
     int level;
     int line;
-  } cases[] = {{"a 1 [object Object] null", LOGSEVERITY_INFO, 2},
-               {"w", LOGSEVERITY_WARNING, 3},
-               {"e", LOGSEVERITY_ERROR, 4}};
+  } cases[] = {
+      {"a 1 [object Object] null", LOGSEVERITY_INFO, 2}, {"w", LOGSEVERITY_WARNING, 3}, {"e", LOGSEVERITY_ERROR, 4}};
   for (const Case& c : cases) {
-    std::optional<ipc::Message> message = peer_->WaitFor(ipc::kConsoleMessage, [&](const ipc::Message& m) {
-      return test_support::DecodeConsole(m)->message == c.text;
-    });
+    std::optional<ipc::Message> message = peer_->WaitFor(
+        ipc::kConsoleMessage, [&](const ipc::Message& m) { return test_support::DecodeConsole(m)->message == c.text; });
     ASSERT_TRUE(message) << c.text;
     const test_support::ConsoleMessage console = *test_support::DecodeConsole(*message);
     EXPECT_EQ(console.level, c.level) << c.text;
@@ -92,8 +54,9 @@ TEST_F(RendererDocumentTest, ConsoleMessagesCarryLevelSourceAndLine) {
 }
 
 TEST_F(RendererDocumentTest, TitleOfTheMainFrameReachesTheBrowser) {
-  Load("<title>  Till &amp;\n ora </title><script>console.log('title ' + document.title);"
-       "document.title = 'Changed';</script>");
+  Load(
+      "<title>  Till &amp;\n ora </title><script>console.log('title ' + document.title);"
+      "document.title = 'Changed';</script>");
   EXPECT_EQ(Console("title"), "title Till & ora");
   std::vector<ipc::Message> titles = peer_->Received(ipc::kTitleChanged);
   ASSERT_EQ(titles.size(), 2u);
@@ -106,8 +69,9 @@ TEST_F(RendererDocumentTest, TitleOfTheMainFrameReachesTheBrowser) {
 
 TEST_F(RendererDocumentTest, DialogsWaitForTheBrowsersAnswer) {
   peer_->AnswerDialogs(true, "typed");
-  Load("<script>console.log('dialogs ' + alert('hi') + ' ' + confirm('sure?') + ' ' + prompt('name', 'x'));"
-       "</script>");
+  Load(
+      "<script>console.log('dialogs ' + alert('hi') + ' ' + confirm('sure?') + ' ' + prompt('name', 'x'));"
+      "</script>");
   EXPECT_EQ(Console("dialogs"), "dialogs undefined true typed");
   std::vector<ipc::Message> dialogs = peer_->Received(ipc::kRunDialog);
   ASSERT_EQ(dialogs.size(), 3u);
@@ -131,10 +95,11 @@ TEST_F(RendererDocumentTest, CancelledDialogsGiveFalseAndNull) {
 }
 
 TEST_F(RendererDocumentTest, LocationReadsAndNavigatesWithResolvedAddresses) {
-  Load("<script>console.log('href ' + location.href + ' ' + window.location);"
-       "location.href = 'next.html?a=1';</script>");
+  Load(
+      "<script>console.log('href ' + location.href + ' ' + window.location);"
+      "location.href = 'next.html?a=1';</script>");
   EXPECT_EQ(Console("href"), std::string("href ") + kUrl + " " + kUrl);
-  EXPECT_EQ(StringField(ipc::kNavigate, 1, 1), "http://127.0.0.1:55239/app/next.html?a=1");
+  EXPECT_EQ(Request(ipc::kNavigate).url, "http://127.0.0.1:55239/app/next.html?a=1");
   EXPECT_TRUE(app_->WaitForEvent("before navigation http://127.0.0.1:55239/app/next.html?a=1 " +
                                  std::to_string(NAVIGATION_OTHER)));
 }
@@ -161,31 +126,21 @@ TEST_F(RendererDocumentTest, TheHandlerCanCancelAPageNavigation) {
 TEST_F(RendererDocumentTest, WindowOpenAsksForAPopupAndGivesNoWindow) {
   Load("<script>console.log('open ' + window.open('popup.html', 'side'));</script>");
   EXPECT_EQ(Console("open"), "open null");
-  std::optional<ipc::Message> popup = peer_->WaitFor(ipc::kOpenPopup);
-  ASSERT_TRUE(popup);
-  ipc::MessageReader reader(*popup);
-  int32_t browser_id;
-  int64_t frame_id;
-  std::string url, name;
-  ASSERT_TRUE(reader.Int32(browser_id) && reader.Int64(frame_id) && reader.String(url) && reader.String(name));
-  EXPECT_EQ(url, "http://127.0.0.1:55239/app/popup.html");
-  EXPECT_EQ(name, "side");
+  const test_support::FrameRequest popup = Request(ipc::kOpenPopup);
+  EXPECT_EQ(popup.frame_id, kMainFrame);
+  EXPECT_EQ(popup.url, "http://127.0.0.1:55239/app/popup.html");
+  EXPECT_EQ(popup.name, "side");
 }
 
 TEST_F(RendererDocumentTest, FramesGetTheirOwnContexts) {
   Load("<script>var who = 'main';</script><iframe name='pane' src='child.html'></iframe>");
-  std::optional<ipc::Message> request = peer_->WaitFor(ipc::kLoadSubframe);
-  ASSERT_TRUE(request);
-  ipc::MessageReader reader(*request);
-  int32_t browser_id;
-  int64_t parent_id;
-  std::string url, name;
-  ASSERT_TRUE(reader.Int32(browser_id) && reader.Int64(parent_id) && reader.String(url) && reader.String(name));
-  EXPECT_EQ(parent_id, kMainFrame);
-  EXPECT_EQ(url, "http://127.0.0.1:55239/app/child.html");
-  EXPECT_EQ(name, "pane");
+  const test_support::FrameRequest frame = Request(ipc::kLoadSubframe);
+  EXPECT_EQ(frame.frame_id, kMainFrame);
+  EXPECT_EQ(frame.url, "http://127.0.0.1:55239/app/child.html");
+  EXPECT_EQ(frame.name, "pane");
 
-  peer_->Commit(kBrowser, kChildFrame, kMainFrame, url, "<script>console.log('child ' + typeof who);</script>", name);
+  peer_->Commit(kBrowser, kChildFrame, kMainFrame, frame.url, "<script>console.log('child ' + typeof who);</script>",
+                frame.name);
   EXPECT_EQ(Console("child"), "child undefined");
   EXPECT_TRUE(app_->WaitForEvent("context created http://127.0.0.1:55239/app/child.html"));
 }
@@ -194,12 +149,7 @@ TEST_F(RendererDocumentTest, ContextsAreReleasedWithTheirDocumentsFramesAndBrows
   Load("<iframe src='child.html'></iframe>");
   const std::string child = "http://127.0.0.1:55239/app/child.html";
   peer_->Commit(kBrowser, kChildFrame, kMainFrame, child, "<p>");
-  ASSERT_TRUE(peer_->WaitFor(ipc::kDocumentLoaded, [](const ipc::Message& m) {
-    ipc::MessageReader reader(m);
-    int32_t b;
-    int64_t f;
-    return reader.Int32(b) && reader.Int64(f) && f == kChildFrame;
-  }));
+  ASSERT_TRUE(peer_->WaitForCount(ipc::kDocumentLoaded, 2));
   // A new main document takes the old one's child frames with it.
   peer_->Commit(kBrowser, kMainFrame, 0, "http://127.0.0.1:55239/second.html", "<p>");
   EXPECT_TRUE(app_->WaitForEvent("context released " + child + " valid"));
@@ -212,7 +162,9 @@ TEST_F(RendererDocumentTest, ContextsAreReleasedWithTheirDocumentsFramesAndBrows
 TEST_F(RendererDocumentTest, HandlerEventsComeInTheFrameworksOrder) {
   Load("<script>console.log('ran');</script>");
   peer_.reset();
-  const std::vector<std::string> expected = {"thread created", "webkit initialized", "browser created 1",
+  const std::vector<std::string> expected = {"thread created",
+                                             "webkit initialized",
+                                             "browser created 1",
                                              std::string("context created ") + kUrl,
                                              std::string("context released ") + kUrl + " valid",
                                              "browser destroyed 1"};
@@ -228,12 +180,16 @@ TEST_F(RendererDocumentTest, UncaughtExceptionsGoToTheConsoleAndTheHandler) {
 }
 
 TEST_F(RendererDocumentTest, FocusReportsTheNodeAndWhetherItIsEditable) {
-  Load("<input id=name><input id=tick type=checkbox><textarea id=notes></textarea><button id=ok>OK</button>"
-       "<div id=pad contenteditable></div><div id=plain contenteditable=false></div>");
-  const std::pair<const char*, const char*> cases[] = {
-      {"name", "focus INPUT editable"},  {"tick", "focus INPUT fixed"},  {"notes", "focus TEXTAREA editable"},
-      {"ok", "focus BUTTON fixed"},      {"pad", "focus DIV editable"}, {"plain", "focus DIV fixed"},
-      {"", "focus none"}};
+  Load(
+      "<input id=name><input id=tick type=checkbox><textarea id=notes></textarea><button id=ok>OK</button>"
+      "<div id=pad contenteditable></div><div id=plain contenteditable=false></div>");
+  const std::pair<const char*, const char*> cases[] = {{"name", "focus INPUT editable"},
+                                                       {"tick", "focus INPUT fixed"},
+                                                       {"notes", "focus TEXTAREA editable"},
+                                                       {"ok", "focus BUTTON fixed"},
+                                                       {"pad", "focus DIV editable"},
+                                                       {"plain", "focus DIV fixed"},
+                                                       {"", "focus none"}};
   for (const auto& [id, event] : cases)
     peer_->FocusElement(kBrowser, kMainFrame, id);
   // Unknown elements and refocusing the focused one change nothing.
@@ -267,10 +223,17 @@ TEST_F(RendererDocumentTest, ProcessMessagesTravelBothWays) {
 
 TEST_F(RendererDocumentTest, MalformedAndUnknownMessagesAreDropped) {
   Load("<p>");
-  const uint32_t kinds[] = {ipc::kRenderThreadInit, ipc::kBrowserCreated, ipc::kBrowserDestroyed,
-                            ipc::kCommitDocument,   ipc::kFrameDetached,  ipc::kExecuteJavaScript,
-                            ipc::kProcessMessageToRenderer, ipc::kResourceResponse, ipc::kDialogResult,
-                            ipc::kFocusElement,     999};
+  const uint32_t kinds[] = {ipc::kRenderThreadInit,
+                            ipc::kBrowserCreated,
+                            ipc::kBrowserDestroyed,
+                            ipc::kCommitDocument,
+                            ipc::kFrameDetached,
+                            ipc::kExecuteJavaScript,
+                            ipc::kProcessMessageToRenderer,
+                            ipc::kResourceResponse,
+                            ipc::kDialogResult,
+                            ipc::kFocusElement,
+                            999};
   for (uint32_t kind : kinds) {
     peer_->Send(ipc::Message{kind, {1, 2, 3}});
     peer_->Send(ipc::MessageWriter(kind).Int32(77).Int64(kMainFrame).Take());
@@ -285,10 +248,10 @@ TEST_F(RendererDocumentTest, MalformedAndUnknownMessagesAreDropped) {
 TEST(RendererStartTest, NothingHappensBeforeTheInitMessage) {
   CefRefPtr<RecordingRenderApp> app = new RecordingRenderApp();
   std::unique_ptr<RendererPeer> peer = RendererPeer::StartInProcess(app);
-  peer->CreateBrowser(kBrowser);
+  peer->CreateBrowser(1);
   peer->Init();
   peer->CreateBrowser(2);
-  peer->Commit(2, kMainFrame, 0, kUrl, "<p>");
+  peer->Commit(2, 0x180000001, 0, "http://127.0.0.1:55239/", "<p>");
   ASSERT_TRUE(peer->WaitFor(ipc::kDocumentLoaded));
   peer.reset();
   const std::vector<std::string> events = app->Events();

@@ -1,34 +1,18 @@
 // The V8-style value API over real script contexts of a renderer.
 #include <gtest/gtest.h>
 
-#include "platform/framework/ipc/protocol.h"
-#include "tests/platform/renderer/recording_render_app.h"
-#include "tests/support/renderer_peer.h"
+#include "tests/platform/renderer/renderer_test.h"
 
 namespace {
 
-using test_support::RecordingRenderApp;
-using test_support::RendererPeer;
-
-constexpr int kBrowser = 1;
-constexpr int64_t kMainFrame = 0x180000001;
-const char kUrl[] = "http://127.0.0.1:55239/index.html";
-
-class V8ApiTest : public testing::Test {
+class V8ApiTest : public test_support::RendererTest {
  protected:
   void SetUp() override {
-    app_ = new RecordingRenderApp();
-    peer_ = RendererPeer::StartInProcess(app_);
-    peer_->Init();
-    peer_->CreateBrowser(kBrowser);
-    peer_->Commit(kBrowser, kMainFrame, 0, kUrl, "<p>");
-    ASSERT_TRUE(peer_->WaitFor(ipc::kDocumentLoaded));
+    RendererTest::SetUp();
+    Load("<p>");
   }
 
   void Run(std::function<void(CefRefPtr<CefV8Context>)> body) { ASSERT_TRUE(app_->RunInContext(kUrl, body)); }
-
-  CefRefPtr<RecordingRenderApp> app_;
-  std::unique_ptr<RendererPeer> peer_;
 };
 
 CefRefPtr<CefV8Value> Eval(CefRefPtr<CefV8Context> context, const std::string& code) {
@@ -42,8 +26,11 @@ CefRefPtr<CefV8Value> Eval(CefRefPtr<CefV8Context> context, const std::string& c
 // Calls back into native code from the page and records what it saw.
 class Recorder : public CefV8Handler {
  public:
-  bool Execute(const CefString& name, CefRefPtr<CefV8Value> object, const CefV8ValueList& arguments,
-               CefRefPtr<CefV8Value>& retval, CefString& exception) override {
+  bool Execute(const CefString& name,
+               CefRefPtr<CefV8Value> object,
+               const CefV8ValueList& arguments,
+               CefRefPtr<CefV8Value>& retval,
+               CefString& exception) override {
     calls.push_back(name.ToString() + "/" + std::to_string(arguments.size()));
     receiver = object;
     current = CefV8Context::GetCurrentContext();
@@ -171,8 +158,9 @@ TEST_F(V8ApiTest, NativeFunctionsSeeTheirArgumentsReceiverAndContext) {
     EXPECT_TRUE(recorder->current->IsSame(context));
     EXPECT_TRUE(recorder->receiver->IsSame(window));
     EXPECT_EQ(Eval(context, "var o = {f: echo}; o.f(o) === o")->GetBoolValue(), true);
-    EXPECT_EQ(Eval(context, "typeof unhandled() + ' ' + echo.name + ' ' + (echo instanceof Function) + ' ' + "
-                            "echo.call(null, 7)")
+    EXPECT_EQ(Eval(context,
+                   "typeof unhandled() + ' ' + echo.name + ' ' + (echo instanceof Function) + ' ' + "
+                   "echo.call(null, 7)")
                   ->GetStringValue()
                   .ToString(),
               "undefined echo true 7");
@@ -189,8 +177,7 @@ TEST_F(V8ApiTest, ExecuteFunctionReportsItsExceptionOnTheFunction) {
   Run([](CefRefPtr<CefV8Context> context) {
     CefRefPtr<CefV8Value> add = Eval(context, "(function (a, b) { return this.base + a + b; })");
     CefRefPtr<CefV8Value> receiver = Eval(context, "({base: 100})");
-    CefRefPtr<CefV8Value> sum =
-        add->ExecuteFunction(receiver, {CefV8Value::CreateInt(1), CefV8Value::CreateInt(2)});
+    CefRefPtr<CefV8Value> sum = add->ExecuteFunction(receiver, {CefV8Value::CreateInt(1), CefV8Value::CreateInt(2)});
     ASSERT_TRUE(sum);
     EXPECT_EQ(sum->GetIntValue(), 103);
 
@@ -206,7 +193,9 @@ TEST_F(V8ApiTest, ExecuteFunctionReportsItsExceptionOnTheFunction) {
 
 class NameStore : public CefV8Accessor {
  public:
-  bool Get(const CefString& name, const CefRefPtr<CefV8Value>, CefRefPtr<CefV8Value>& retval,
+  bool Get(const CefString& name,
+           const CefRefPtr<CefV8Value>,
+           CefRefPtr<CefV8Value>& retval,
            CefString& exception) override {
     if (name == "broken") {
       exception = "cannot read broken";
@@ -234,8 +223,9 @@ TEST_F(V8ApiTest, AccessorsServeTheirDeclaredProperties) {
     EXPECT_FALSE(CefV8Value::CreateObject(nullptr, nullptr)
                      ->SetValue("name", V8_ACCESS_CONTROL_DEFAULT, V8_PROPERTY_ATTRIBUTE_NONE));
     context->GetGlobal()->SetValue("store", object, V8_PROPERTY_ATTRIBUTE_NONE);
-    EXPECT_EQ(Eval(context, "var before = store.name; store.name = 'kept'; store.fixed = 'lost';"
-                            "[before, store.name].join(',')")
+    EXPECT_EQ(Eval(context,
+                   "var before = store.name; store.name = 'kept'; store.fixed = 'lost';"
+                   "[before, store.name].join(',')")
                   ->GetStringValue()
                   .ToString(),
               "unset,kept");
@@ -250,7 +240,9 @@ TEST_F(V8ApiTest, AccessorsServeTheirDeclaredProperties) {
 
 class Shadow : public CefV8Interceptor {
  public:
-  bool Get(const CefString& name, const CefRefPtr<CefV8Value>, CefRefPtr<CefV8Value>& retval,
+  bool Get(const CefString& name,
+           const CefRefPtr<CefV8Value>,
+           CefRefPtr<CefV8Value>& retval,
            CefString& exception) override {
     if (name == "secret")
       retval = CefV8Value::CreateString("intercepted");
@@ -262,8 +254,7 @@ class Shadow : public CefV8Interceptor {
     retval = CefV8Value::CreateInt(index * 10);
     return true;
   }
-  bool Set(const CefString& name, const CefRefPtr<CefV8Value>, const CefRefPtr<CefV8Value> value,
-           CefString&) override {
+  bool Set(const CefString& name, const CefRefPtr<CefV8Value>, const CefRefPtr<CefV8Value> value, CefString&) override {
     sets.push_back(name.ToString() + "=" + value->GetStringValue().ToString());
     return name == "swallowed";
   }
@@ -280,8 +271,9 @@ TEST_F(V8ApiTest, InterceptorsSeeNamedAndIndexedAccess) {
   CefRefPtr<Shadow> shadow = new Shadow();
   Run([&](CefRefPtr<CefV8Context> context) {
     context->GetGlobal()->SetValue("shadow", CefV8Value::CreateObject(nullptr, shadow), V8_PROPERTY_ATTRIBUTE_NONE);
-    EXPECT_EQ(Eval(context, "shadow.swallowed = 'a'; shadow.stored = 'b'; shadow[4] = 1;"
-                            "[shadow.secret, shadow[3], shadow.stored, typeof shadow.swallowed].join(',')")
+    EXPECT_EQ(Eval(context,
+                   "shadow.swallowed = 'a'; shadow.stored = 'b'; shadow[4] = 1;"
+                   "[shadow.secret, shadow[3], shadow.stored, typeof shadow.swallowed].join(',')")
                   ->GetStringValue()
                   .ToString(),
               "intercepted,30,b,undefined");
@@ -338,7 +330,10 @@ TEST_F(V8ApiTest, EnterAndExitNestContexts) {
 TEST_F(V8ApiTest, StackTracesListTheScriptFramesInnermostFirst) {
   class Tracer : public CefV8Handler {
    public:
-    bool Execute(const CefString&, CefRefPtr<CefV8Value>, const CefV8ValueList&, CefRefPtr<CefV8Value>&,
+    bool Execute(const CefString&,
+                 CefRefPtr<CefV8Value>,
+                 const CefV8ValueList&,
+                 CefRefPtr<CefV8Value>&,
                  CefString&) override {
       trace = CefV8StackTrace::GetCurrent(10);
       return true;
@@ -369,7 +364,7 @@ TEST_F(V8ApiTest, ValuesTurnInvalidWhenTheirContextIsReleased) {
     kept = Eval(context, "({a: 1})");
     kept_context = context;
   });
-  peer_->Commit(kBrowser, kMainFrame, 0, "http://127.0.0.1:55239/next.html", "<p>");
+  Load("<p>", "http://127.0.0.1:55239/next.html");
   ASSERT_TRUE(app_->WaitForEvent(std::string("context released ") + kUrl + " valid"));
   bool checked = false;
   ASSERT_TRUE(app_->RunInContext("http://127.0.0.1:55239/next.html", [&](CefRefPtr<CefV8Context>) {
