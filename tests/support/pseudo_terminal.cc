@@ -29,9 +29,8 @@ int PseudoTerminal::ReadByte(std::chrono::milliseconds timeout) {
   return read(master_, &byte, 1) == 1 ? byte : -1;
 }
 
-void PseudoTerminal::Write(const std::string& bytes) {
-  if (master_ >= 0 && write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-    throw std::runtime_error("short write to the pseudo-terminal");
+bool PseudoTerminal::Write(const std::string& bytes) {
+  return master_ >= 0 && write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
 }
 
 void PseudoTerminal::CloseMaster() {

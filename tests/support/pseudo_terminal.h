@@ -17,7 +17,8 @@ class PseudoTerminal {
   const std::string& path() const { return path_; }
   // The next byte written to the device; -1 when none comes within `timeout`.
   int ReadByte(std::chrono::milliseconds timeout = std::chrono::seconds(5));
-  void Write(const std::string& bytes);
+  // False when the bytes could not all be written.
+  bool Write(const std::string& bytes);
   // Hangs up: the device goes away.
   void CloseMaster();
 
