@@ -7,5 +7,10 @@ if(TILLORA_ASAN)
 endif()
 if(TILLORA_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  # Asio's fences draw a GCC note that TSan does not model them; the tests
+  # are what shows the build race-free.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-tsan)
+  endif()
   add_link_options(-fsanitize=thread)
 endif()
