@@ -13,6 +13,15 @@
 
 WebSocketFactory* WebSocketFactory::m_pInstance = nullptr;
 
+namespace {
+
+// The library's byte-order helper caches its answer on first use, without a
+// lock, and every endpoint's io thread uses it for each frame: settled at
+// start-up, before any thread runs, every later use is a plain read.
+[[maybe_unused]] const uint64_t kByteOrderSettled = websocketpp::lib::net::_htonll(0);
+
+}  // namespace
+
 WebSocketFactory::WebSocketFactory(Options options) : m_options(std::move(options)) { initEndPoint(); }
 
 WebSocketFactory::~WebSocketFactory() {

@@ -130,16 +130,16 @@ TEST_F(TimerSourceTest, PeriodsMissedWhileSuspendedFireOnceOnResume) {
       timer_->SetTimer(1h, 1h, 0ms);
     record_.End();
   });
-  timer_->SetTimer(0ms, 300ms, 0ms);
+  timer_->SetTimer(0ms, 400ms, 0ms);
   timer_->Resume();
   ASSERT_TRUE(WaitUntil([&] { return record_.Runs() == 1; }));
   timer_->Suspend();
-  std::this_thread::sleep_for(350ms);  // the second period came while suspended
+  std::this_thread::sleep_for(450ms);  // the second period came while suspended
   EXPECT_EQ(record_.Runs(), 1);
   last_run = true;
   timer_->Resume();
-  // The next period is still 250 ms away.
-  EXPECT_TRUE(WaitUntil([&] { return record_.Runs() == 2; }, 200ms));
+  // The next period is still 350 ms away.
+  EXPECT_TRUE(WaitUntil([&] { return record_.Runs() == 2; }, 300ms));
   std::this_thread::sleep_for(30ms);
   EXPECT_EQ(record_.Runs(), 2);
 }

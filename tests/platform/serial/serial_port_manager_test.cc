@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <mutex>
 
 #include "platform/runloop/run_loop.h"
+#include "tests/platform/serial/device_list.h"
 #include "tests/platform/serial/recording_delegate.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/temp_dir.h"
@@ -43,23 +43,6 @@ TEST(SysfsSerialPortsTest, ListsTtysWithADeviceLessUnknownUarts) {
   EXPECT_TRUE(platform::serial::SysfsSerialPorts(sysfs.Child("missing")).empty());
 }
 
-// A device list that the test changes while the manager rescans it.
-class Devices {
- public:
-  void Set(std::vector<PortInfo> ports) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ports_ = std::move(ports);
-  }
-  std::vector<PortInfo> Get() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return ports_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<PortInfo> ports_;
-};
-
 std::vector<std::string> Names(const std::vector<std::shared_ptr<SerialPort>>& ports) {
   std::vector<std::string> names;
   for (const auto& port : ports)
@@ -68,7 +51,7 @@ std::vector<std::string> Names(const std::vector<std::shared_ptr<SerialPort>>& p
 }
 
 TEST(SerialPortManagerTest, KeepsTheListCurrentAndAPortTakenOffComesBackOnlyWhenReplugged) {
-  Devices devices;
+  serial_test::DeviceList devices;
   devices.Set({{"a", "/dev/null-a"}, {"b", "/dev/null-b"}});
   SerialPortManager manager([&] { return devices.Get(); }, 5ms);
   EXPECT_EQ(Names(manager.AvailablePorts()), (std::vector<std::string>{"a", "b"}));
@@ -91,7 +74,7 @@ TEST(SerialPortManagerTest, KeepsTheListCurrentAndAPortTakenOffComesBackOnlyWhen
 TEST(SerialPortManagerTest, AnOpenPortWhoseDeviceGoesAwayIsClosedAndReportsItsRemoval) {
   platform::RunLoop::Main()->BindToCurrentThread();
   test_support::PseudoTerminal device;
-  Devices devices;
+  serial_test::DeviceList devices;
   devices.Set({{"scale", device.path()}});
   SerialPortManager manager([&] { return devices.Get(); }, 5ms);
   const std::shared_ptr<SerialPort> port = manager.AvailablePorts().at(0);

@@ -86,7 +86,7 @@ TEST_F(SerialPortTest, APortLockedBySomeoneElseFailsAtOnceOnTheCallingThread) {
 
 TEST_F(SerialPortTest, APollHandsOneReadToTheMainQueueAndSilenceClosesThePort) {
   port_->Open();
-  device_.Write("1.25kg\r\n");
+  ASSERT_TRUE(device_.Write("1.25kg\r\n"));
   port_->SerialPortReceived(2s);
   ASSERT_TRUE(RunMainLoopUntil([&] { return delegate_->Count() == 2; }));
   EXPECT_EQ(delegate_->Events()[1].what, "data:1.25kg\r\n");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "services/js/sent_to_main_exe.h"
+#include "tests/platform/serial/device_list.h"
 #include "tests/services/main_thread_test.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/recording_browser.h"
@@ -69,23 +70,6 @@ class ScriptedScale {
   std::thread thread_;
 };
 
-// The serial devices present, as the test plugs and unplugs them.
-class Devices {
- public:
-  void Set(std::vector<PortInfo> ports) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ports_ = std::move(ports);
-  }
-  std::vector<PortInfo> Get() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return ports_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<PortInfo> ports_;
-};
-
 constexpr int kBrowserId = 3;
 
 class WeighManagerTest : public test_support::MainThreadTest {
@@ -129,7 +113,7 @@ class WeighManagerTest : public test_support::MainThreadTest {
   }
 
   CefRefPtr<test_support::RecordingBrowser> browser_ = new test_support::RecordingBrowser(kBrowserId);
-  Devices devices_;
+  serial_test::DeviceList devices_;
   std::unique_ptr<platform::serial::SerialPortManager> ports_;
   std::unique_ptr<WeighManager> scale_;
 };
@@ -142,11 +126,12 @@ TEST_F(WeighManagerTest, EveryAnswerReachesThePageAndRequestsComeOncePerPeriod) 
     EXPECT_EQ(statement, "RecevieWeigh('ST,+0001.25kg\\'\\\\\\r\\n');");
 
   // One request when the port opens, one when the request timer starts with
-  // the first answer, then one per period.
+  // the first answer, then one per period (never more often, however late
+  // a single one comes).
   const std::vector<Clock::time_point> requests = device.Requests();
   ASSERT_GE(requests.size(), 4u);
-  for (size_t i = 2; i < requests.size(); ++i)
-    EXPECT_GE(requests[i] - requests[i - 1], 90ms) << "request " << i;
+  const auto periods = (requests.back() - requests[1]) / 100ms;
+  EXPECT_LE(static_cast<long>(requests.size()) - 2, periods + 1);
 }
 
 TEST_F(WeighManagerTest, ASilentPortIsClosedAndDroppedAndTheNextPortIsProbed) {

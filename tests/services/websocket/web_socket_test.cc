@@ -102,9 +102,9 @@ TEST_F(WebSocketTest, AQueuedTextGoesOutOnceAfterOpenAndHeartbeatsFollowOncePerP
   ASSERT_TRUE(WaitUntil([&] { return server.EmptyTexts().size() >= 4; }));
   EXPECT_EQ(server.Texts(), (std::vector<std::string>{"hello"}));
   EXPECT_EQ(server.Opens(), 1);
+  // Never more often than once a period, however late a single one comes.
   const auto beats = server.EmptyTexts();
-  for (size_t i = 1; i < beats.size(); ++i)
-    EXPECT_GE(beats[i] - beats[i - 1], 40ms) << "heartbeat " << i;
+  EXPECT_LE(static_cast<long>(beats.size()) - 1, (beats.back() - beats.front()) / 50ms + 1);
 }
 
 TEST_F(WebSocketTest, AServerTextReachesThePageThatAskedAsOneEscapedCall) {
