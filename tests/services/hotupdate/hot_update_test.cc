@@ -7,13 +7,13 @@
 #include <filesystem>
 
 #include "shell/md5_util.h"
-#include "tests/services/hotupdate/http_fixture.h"
+#include "tests/support/http_fixture.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-using hotupdate_test::HttpFixture;
+using test_support::HttpFixture;
 using test_support::FileExists;
 using test_support::ReadFile;
 using test_support::WriteFile;
@@ -49,11 +49,11 @@ class HotUpdateTest : public testing::Test {
   }
   // A file the server offers at /files/<name>.
   Entry Offer(const std::string& name, const std::string& content, const std::string& path = "resources/app") {
-    server_.Serve("/files/" + name, {200, content});
+    server_.Set("/files/" + name, {200, "text/plain", content});
     return {name, Md5(content), server_.Url("/files/" + name), path};
   }
   void Run(const std::vector<Entry>& entries, size_t piece = 0) {
-    server_.Serve(HotUpdate::kListPath, {200, List(entries), piece});
+    server_.Set(HotUpdate::kListPath, {200, "text/xml", List(entries), piece});
     HotUpdateSettings settings;
     settings.base_address = server_.Url("/");
     settings.resource_dir = resources_;
@@ -136,7 +136,7 @@ TEST_F(HotUpdateTest, AListThatArrivesInSmallPiecesIsReadWhole) {
 TEST_F(HotUpdateTest, AStalledDownloadIsGivenUpAndTheOthersGoOn) {
   std::filesystem::create_directories(resources_ + "/app");
   WriteFile(resources_ + "/app/slow.js", "old");
-  server_.Serve("/files/slow.js", {200, "new content", 0, true});
+  server_.Set("/files/slow.js", {200, "text/plain", "new content", 0, true});
   Run({{"slow.js", Md5("new content"), server_.Url("/files/slow.js"), "resources/app"}, Offer("fast.js", "f")});
   EXPECT_EQ(ReadFile(resources_ + "/app/slow.js"), "old");
   EXPECT_EQ(Files(), (std::vector<std::string>{"app/fast.js", "app/slow.js"}));
