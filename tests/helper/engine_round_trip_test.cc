@@ -9,7 +9,7 @@
 #include "include/cef_request_context.h"
 #include "include/cef_resource_handler.h"
 #include "include/wrapper/cef_message_router.h"
-#include "tests/support/ui_loop.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -110,10 +110,10 @@ TEST(EngineRoundTripTest, APageQueryIsAnsweredThroughTheHelperProcess) {
       "<script>Printer({request: 'ping', onSuccess: function (r) {"
       " console.log('answer ' + r + ' ' + typeof GetHardID); }});</script>");
   CefBrowserHost::CreateBrowser(CefWindowInfo(), client, "http://tests/page.html", CefBrowserSettings(), nullptr);
-  EXPECT_TRUE(test_support::RunUntil([&] { return client->Logged("answer pong:ping function"); }));
+  EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return client->Logged("answer pong:ping function"); }));
   ASSERT_TRUE(client->browser);
   client->browser->GetHost()->CloseBrowser(true);
-  EXPECT_TRUE(test_support::RunUntil([&] { return client->closed; }));
+  EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return client->closed; }));
   CefShutdown();
 }
 

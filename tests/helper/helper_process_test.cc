@@ -16,6 +16,7 @@
 #include "tests/support/fake_sysfs.h"
 #include "tests/support/renderer_peer.h"
 #include "tests/support/router_harness.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -24,7 +25,7 @@ extern char** environ;
 namespace {
 
 using test_support::kLocalUrl;
-using test_support::PumpUntil;
+using test_support::RunMainLoopUntil;
 using test_support::QueryScript;
 using test_support::RendererPeer;
 
@@ -120,7 +121,7 @@ TEST_F(HelperProcessTest, QueriesRoundTripThroughTheRouterInBothKinds) {
   EXPECT_EQ(h_.Console("thrown"), "thrown Invalid arguments; expecting a single object");
   h_.Run(QueryScript("once", "{\"Printer\":1}", false));
   h_.Run(QueryScript("many", "WindowTest.Status", true));
-  ASSERT_TRUE(PumpUntil([&] { return h_.handler.callbacks.size() == 2; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return h_.handler.callbacks.size() == 2; }));
   EXPECT_EQ(h_.handler.queries, (std::vector<std::string>{"{\"Printer\":1}", "WindowTest.Status persistent"}));
   h_.handler.callbacks[0]->Success("printed");
   h_.handler.callbacks[0]->Success("dropped");
@@ -138,20 +139,20 @@ TEST_F(HelperProcessTest, CancelNavigationAndReleaseEndQueries) {
   Start();
   ASSERT_TRUE(h_.Load(kMainFrame, 0, kLocalUrl, "<p>"));
   h_.Run(QueryScript("a", "one", false));
-  ASSERT_TRUE(PumpUntil([&] { return h_.handler.callbacks.size() == 1; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return h_.handler.callbacks.size() == 1; }));
   h_.Run("console.log('cancel ' + PrinterCancel(id_a));");
   EXPECT_EQ(h_.Console("cancel"), "cancel true");
-  ASSERT_TRUE(PumpUntil([&] { return h_.handler.canceled.size() == 1; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return h_.handler.canceled.size() == 1; }));
 
   h_.Run(QueryScript("b", "two", false));
-  ASSERT_TRUE(PumpUntil([&] { return h_.handler.callbacks.size() == 2; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return h_.handler.callbacks.size() == 2; }));
   h_.router->OnBeforeBrowse(h_.browser, h_.browser->GetMainFrame());
   EXPECT_EQ(h_.handler.canceled.size(), 2u);
 
   h_.Run(QueryScript("c", "three", false));
-  ASSERT_TRUE(PumpUntil([&] { return h_.handler.callbacks.size() == 3; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return h_.handler.callbacks.size() == 3; }));
   ASSERT_TRUE(h_.Load(kMainFrame, 0, "http://127.0.0.1:55239/next.html", "<p>"));
-  ASSERT_TRUE(PumpUntil([&] { return h_.handler.canceled.size() == 3; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return h_.handler.canceled.size() == 3; }));
   EXPECT_EQ(h_.router->GetPendingCount(nullptr, nullptr), 0);
 }
 
@@ -168,10 +169,10 @@ TEST_F(HelperProcessTest, KillingTheHelperEndsItsQueries) {
   Start();
   ASSERT_TRUE(h_.Load(kMainFrame, 0, kLocalUrl, "<p>"));
   h_.Run(QueryScript("k", "pending", true));
-  ASSERT_TRUE(PumpUntil([&] { return h_.handler.callbacks.size() == 1; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return h_.handler.callbacks.size() == 1; }));
   expect_clean_exit_ = false;
   h_.peer->KillHelper();
-  ASSERT_TRUE(PumpUntil([&] { return h_.handler.canceled.size() == 1; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return h_.handler.canceled.size() == 1; }));
   h_.handler.callbacks[0]->Success("after the crash");
   platform::RunLoop::Main()->RunOnce(std::chrono::milliseconds(20));
   EXPECT_EQ(h_.router->GetPendingCount(nullptr, nullptr), 0);

@@ -1,11 +1,9 @@
 #include "tests/support/peer_browser.h"
 
-#include <chrono>
-
 #include "include/cef_task.h"
 #include "include/wrapper/cef_closure_task.h"
 #include "platform/framework/ipc/protocol.h"
-#include "platform/runloop/run_loop.h"
+#include "tests/support/wait_until.h"
 
 namespace test_support {
 
@@ -70,19 +68,9 @@ void ConnectRouter(RendererPeer& peer, CefRefPtr<PeerBrowser> browser, CefRefPtr
       });
 }
 
-bool PumpUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    platform::RunLoop::Main()->RunOnce(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
 std::string PumpForConsole(RendererPeer& peer, const std::string& prefix) {
   std::string text = "<none>";
-  PumpUntil([&] {
+  RunMainLoopUntil([&] {
     std::optional<ipc::Message> message = peer.Find(ipc::kConsoleMessage, [&](const ipc::Message& m) {
       std::optional<ConsoleMessage> console = DecodeConsole(m);
       return console && console->message.compare(0, prefix.size(), prefix) == 0;

@@ -2,7 +2,7 @@
 // code that talks to a real renderer (the message router): a CefBrowser
 // whose frames are the documents the test commits, with the renderer's
 // process messages and its end delivered on the UI thread. The UI thread is
-// the test's own, pumped with PumpUntil.
+// the test's own, pumped with RunMainLoopUntil.
 #pragma once
 
 #include <functional>
@@ -102,8 +102,6 @@ class PeerBrowser : public CefBrowser {
 // router's OnRenderProcessTerminated, both as UI-thread tasks.
 void ConnectRouter(RendererPeer& peer, CefRefPtr<PeerBrowser> browser, CefRefPtr<CefMessageRouterBrowserSide> router);
 
-// Runs UI-thread tasks until `done` holds; false after ten seconds.
-bool PumpUntil(const std::function<bool()>& done);
 // The first console message starting with `prefix`, pumping the UI thread
 // while it waits.
 std::string PumpForConsole(RendererPeer& peer, const std::string& prefix);

@@ -3,6 +3,7 @@
 #include "include/cef_app.h"
 #include "platform/framework/ipc/protocol.h"
 #include "platform/runloop/run_loop.h"
+#include "tests/support/wait_until.h"
 
 namespace test_support {
 
@@ -60,7 +61,7 @@ bool RouterHarness::Load(int64_t frame,
                          const std::string& browser_url) {
   const size_t loaded = peer->Received(ipc::kDocumentLoaded).size();
   browser->Load(frame, parent, url, html, browser_url);
-  return PumpUntil([&] { return peer->Received(ipc::kDocumentLoaded).size() > loaded; });
+  return RunMainLoopUntil([&] { return peer->Received(ipc::kDocumentLoaded).size() > loaded; });
 }
 
 void RouterHarness::Run(const std::string& code, int64_t frame) {

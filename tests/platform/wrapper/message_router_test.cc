@@ -9,11 +9,12 @@
 #include "platform/runloop/run_loop.h"
 #include "tests/support/renderer_peer.h"
 #include "tests/support/router_harness.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
 using test_support::kLocalUrl;
-using test_support::PumpUntil;
+using test_support::RunMainLoopUntil;
 using test_support::QueryScript;
 using test_support::RecordingQueryHandler;
 using test_support::RendererPeer;
@@ -99,7 +100,7 @@ TEST_F(MessageRouterTest, TheFunctionsCannotBeReplacedDeletedOrListed) {
 TEST_F(MessageRouterTest, AQueryTakesOnlyItsFirstAnswer) {
   h_.Run(QueryScript("a", "Claim one"));
   EXPECT_EQ(h_.Console("id a"), "id a number");
-  ASSERT_TRUE(PumpUntil([&] { return h_.handler.callbacks.size() == 1; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return h_.handler.callbacks.size() == 1; }));
   EXPECT_EQ(h_.handler.queries[0], "Claim one");
   EXPECT_EQ(h_.handler.frame_ids[0], kMainFrame);
   h_.handler.callbacks[0]->Success("first");
@@ -113,7 +114,7 @@ TEST_F(MessageRouterTest, AQueryTakesOnlyItsFirstAnswer) {
 
 TEST_F(MessageRouterTest, APersistentQueryTakesEverySuccessUntilItsFailure) {
   h_.Run(QueryScript("p", "Claim more", true));
-  ASSERT_TRUE(PumpUntil([&] { return h_.handler.callbacks.size() == 1; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return h_.handler.callbacks.size() == 1; }));
   EXPECT_EQ(h_.handler.queries[0], "Claim more persistent");
   h_.handler.callbacks[0]->Success("1");
   h_.handler.callbacks[0]->Success("2");
@@ -126,7 +127,7 @@ TEST_F(MessageRouterTest, APersistentQueryTakesEverySuccessUntilItsFailure) {
 
 TEST_F(MessageRouterTest, AnswersFromAnotherThreadArriveInOrder) {
   h_.Run(QueryScript("w", "Claim stream", true));
-  ASSERT_TRUE(PumpUntil([&] { return h_.handler.callbacks.size() == 1; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return h_.handler.callbacks.size() == 1; }));
   CefRefPtr<CefMessageRouterBrowserSide::Callback> callback = h_.handler.callbacks[0];
   std::thread worker([callback] {
     for (int i = 0; i < 50; ++i)
@@ -153,11 +154,11 @@ TEST_F(MessageRouterTest, HandlersAreOfferedQueriesInTheOrderAdded) {
   EXPECT_TRUE(h_.router->AddHandler(&later, false));
   EXPECT_FALSE(h_.router->AddHandler(&later, false));
   h_.Run(QueryScript("o1", "Claim order"));
-  ASSERT_TRUE(PumpUntil([&] { return h_.handler.queries.size() == 1; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return h_.handler.queries.size() == 1; }));
   EXPECT_TRUE(later.queries.empty());
   EXPECT_TRUE(h_.router->AddHandler(&front, true));
   h_.Run(QueryScript("o2", "Claim order"));
-  ASSERT_TRUE(PumpUntil([&] { return front.queries.size() == 1; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return front.queries.size() == 1; }));
   EXPECT_EQ(h_.handler.queries.size(), 1u);
   h_.router->RemoveHandler(&front);
   h_.router->RemoveHandler(&later);
@@ -165,10 +166,10 @@ TEST_F(MessageRouterTest, HandlersAreOfferedQueriesInTheOrderAdded) {
 
 TEST_F(MessageRouterTest, PrinterCancelEndsAPendingQueryAndDropsItsAnswer) {
   h_.Run(QueryScript("c", "Claim cancel"));
-  ASSERT_TRUE(PumpUntil([&] { return h_.handler.callbacks.size() == 1; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return h_.handler.callbacks.size() == 1; }));
   h_.Run("console.log('cancel ' + PrinterCancel(id_c) + ' ' + PrinterCancel(id_c) + ' ' + PrinterCancel(12345));");
   EXPECT_EQ(h_.Console("cancel"), "cancel true false false");
-  ASSERT_TRUE(PumpUntil([&] { return h_.handler.canceled.size() == 1; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return h_.handler.canceled.size() == 1; }));
   EXPECT_EQ(h_.handler.canceled[0], h_.handler.query_ids[0]);
   h_.handler.callbacks[0]->Success("too late");
   ASSERT_TRUE(h_.Settle());
@@ -180,7 +181,7 @@ TEST_F(MessageRouterTest, NavigationEndsTheQueriesOfTheFrameAndTheFramesInside) 
   ASSERT_TRUE(h_.Load(kChildFrame, kMainFrame, "http://127.0.0.1:55239/child.html", "<p>"));
   h_.Run(QueryScript("m", "Claim main"));
   h_.Run(QueryScript("k", "Claim child"), kChildFrame);
-  ASSERT_TRUE(PumpUntil([&] { return h_.handler.callbacks.size() == 2; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return h_.handler.callbacks.size() == 2; }));
   EXPECT_EQ(h_.handler.frame_ids[1], kChildFrame);
   EXPECT_EQ(h_.router->GetPendingCount(h_.browser, nullptr), 2);
   h_.router->OnBeforeBrowse(h_.browser, h_.browser->GetFrame(kChildFrame));
@@ -194,16 +195,16 @@ TEST_F(MessageRouterTest, NavigationEndsTheQueriesOfTheFrameAndTheFramesInside) 
 
 TEST_F(MessageRouterTest, ReleasingTheContextEndsItsQueries) {
   h_.Run(QueryScript("r", "Claim release"));
-  ASSERT_TRUE(PumpUntil([&] { return h_.handler.callbacks.size() == 1; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return h_.handler.callbacks.size() == 1; }));
   ASSERT_TRUE(h_.Load(kMainFrame, 0, "http://127.0.0.1:55239/next.html", "<p>"));
-  ASSERT_TRUE(PumpUntil([&] { return h_.handler.canceled.size() == 1; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return h_.handler.canceled.size() == 1; }));
   EXPECT_EQ(h_.router->GetPendingCount(nullptr, nullptr), 0);
 }
 
 TEST_F(MessageRouterTest, BrowserCloseAndRendererDeathEndQueriesAndDropLateAnswers) {
   h_.Run(QueryScript("x", "Claim close"));
   h_.Run(QueryScript("y", "Claim crash"));
-  ASSERT_TRUE(PumpUntil([&] { return h_.handler.callbacks.size() == 2; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return h_.handler.callbacks.size() == 2; }));
   h_.router->OnRenderProcessTerminated(h_.browser);
   EXPECT_EQ(h_.handler.canceled.size(), 2u);
   h_.router->OnBeforeClose(h_.browser);
@@ -215,7 +216,7 @@ TEST_F(MessageRouterTest, BrowserCloseAndRendererDeathEndQueriesAndDropLateAnswe
 
 TEST_F(MessageRouterTest, RemovingAHandlerCancelsItsQueriesInThePage) {
   h_.Run(QueryScript("h", "Claim removed"));
-  ASSERT_TRUE(PumpUntil([&] { return h_.handler.callbacks.size() == 1; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return h_.handler.callbacks.size() == 1; }));
   EXPECT_TRUE(h_.router->RemoveHandler(&h_.handler));
   EXPECT_FALSE(h_.router->RemoveHandler(&h_.handler));
   EXPECT_EQ(h_.handler.canceled.size(), 1u);
@@ -227,7 +228,7 @@ TEST_F(MessageRouterTest, RemovingAHandlerCancelsItsQueriesInThePage) {
 
 TEST_F(MessageRouterTest, AnswersAfterTheRouterIsGoneAreDropped) {
   h_.Run(QueryScript("g", "Claim gone"));
-  ASSERT_TRUE(PumpUntil([&] { return h_.handler.callbacks.size() == 1; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return h_.handler.callbacks.size() == 1; }));
   test_support::ConnectRouter(*h_.peer, h_.browser, CefMessageRouterBrowserSide::Create(CefMessageRouterConfig()));
   h_.router = nullptr;
   std::thread([&] { h_.handler.callbacks[0]->Success("late"); }).join();
@@ -258,7 +259,7 @@ TEST_F(MessageRouterTest, OnlyFramesOfTheLocalOriginsMayQuery) {
     const std::string tag = "o" + std::to_string(frame);
     h_.Run(QueryScript(tag, "Claim origin"), frame);
     if (c.allowed)
-      EXPECT_TRUE(PumpUntil([&] { return h_.handler.queries.size() == claimed + 1; })) << c.renderer_url;
+      EXPECT_TRUE(RunMainLoopUntil([&] { return h_.handler.queries.size() == claimed + 1; })) << c.renderer_url;
     else
       EXPECT_EQ(h_.Console(tag + " fail"), tag + " fail -1 The query has been canceled") << c.renderer_url;
   }
