@@ -43,7 +43,11 @@ class PageHandler : public CefResourceHandler {
 
 class EchoHandler : public CefMessageRouterBrowserSide::Handler {
  public:
-  bool OnQuery(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int64_t, const CefString& request, bool,
+  bool OnQuery(CefRefPtr<CefBrowser>,
+               CefRefPtr<CefFrame>,
+               int64_t,
+               const CefString& request,
+               bool,
                CefRefPtr<Callback> callback) override {
     callback->Success("pong:" + request.ToString());
     return true;
@@ -53,15 +57,14 @@ class EchoHandler : public CefMessageRouterBrowserSide::Handler {
 // Serves every request with one page and hands the router what it needs.
 class Client : public CefClient, public CefDisplayHandler, public CefLifeSpanHandler, public CefRequestHandler {
  public:
-  explicit Client(std::string page) : page_(std::move(page)) {
-    router_->AddHandler(&echo_, false);
-  }
+  explicit Client(std::string page) : page_(std::move(page)) { router_->AddHandler(&echo_, false); }
 
   CefRefPtr<CefDisplayHandler> GetDisplayHandler() override { return this; }
   CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
   CefRefPtr<CefRequestHandler> GetRequestHandler() override { return this; }
 
-  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefProcessId source,
+  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser,
+                                CefProcessId source,
                                 CefRefPtr<CefProcessMessage> message) override {
     return router_->OnProcessMessageReceived(browser, source, message);
   }
@@ -74,12 +77,12 @@ class Client : public CefClient, public CefDisplayHandler, public CefLifeSpanHan
     router_->OnBeforeClose(closing);
     closed = true;
   }
-  bool OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest>,
-                      bool) override {
+  bool OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest>, bool) override {
     router_->OnBeforeBrowse(browser, frame);
     return false;
   }
-  CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+  CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser>,
+                                                   CefRefPtr<CefFrame>,
                                                    CefRefPtr<CefRequest>) override {
     return new PageHandler(page_);
   }
@@ -87,7 +90,9 @@ class Client : public CefClient, public CefDisplayHandler, public CefLifeSpanHan
     router_->OnRenderProcessTerminated(browser);
   }
 
-  bool Logged(const std::string& text) const { return std::find(console.begin(), console.end(), text) != console.end(); }
+  bool Logged(const std::string& text) const {
+    return std::find(console.begin(), console.end(), text) != console.end();
+  }
 
   CefRefPtr<CefBrowser> browser;
   bool closed = false;

@@ -16,18 +16,18 @@
 #include "tests/support/fake_sysfs.h"
 #include "tests/support/renderer_peer.h"
 #include "tests/support/router_harness.h"
-#include "tests/support/wait_until.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 extern char** environ;
 
 namespace {
 
 using test_support::kLocalUrl;
-using test_support::RunMainLoopUntil;
 using test_support::QueryScript;
 using test_support::RendererPeer;
+using test_support::RunMainLoopUntil;
 
 constexpr int kBrowser = test_support::kRouterBrowser;
 constexpr int64_t kMainFrame = test_support::kRouterMainFrame;

@@ -71,7 +71,9 @@ enum Kind : uint32_t {
   // document.title of the main frame changed. int32 browser_id, string title.
   kTitleChanged,
   // A script assigned location (or called location.assign/replace/reload)
-  // and the render-process handler did not cancel it.
+  // and the render-process handler did not cancel it. From then on that
+  // document's scripts send no kProcessMessageToBrowser, so none can arrive
+  // after the browser has given the frame its next document's URL.
   // int32 browser_id, int64 frame_id, string url (absolute).
   kNavigate,
   // The document of frame parent_frame_id holds <iframe src=url name=name>,

@@ -49,13 +49,19 @@ void RendererBrowser::GetFrameIdentifiers(std::vector<int64_t>& identifiers) {
 }
 
 bool RendererBrowser::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) {
-  if (!OnRendererThread() || !process_ || target_process != PID_BROWSER || !message)
+  if (!OnRendererThread() || !process_ || target_process != PID_BROWSER || !message || SpeakerIsLeaving())
     return false;
   // Sent by the browser as a whole, not by one of its frames.
   ipc::MessageWriter writer(ipc::kProcessMessageToBrowser);
   writer.Int32(identifier_).Int64(0);
   ipc::WriteProcessMessage(writer, message);
   return process_->Send(writer.Take());
+}
+
+bool RendererBrowser::SpeakerIsLeaving() {
+  CefRefPtr<V8ContextImpl> context = CurrentContext();
+  CefRefPtr<CefFrame> frame = context && context->IsValid() ? context->GetFrame() : nullptr;
+  return frame && static_cast<RendererFrame*>(frame.get())->navigating_away();
 }
 
 CefRefPtr<RendererFrame> RendererBrowser::FindFrame(int64_t frame_id) {

@@ -37,7 +37,9 @@ class RendererBrowser : public CefBrowser {
   CefRefPtr<CefFrame> GetFrame(int64_t identifier) override;
   size_t GetFrameCount() override { return frames_.size(); }
   void GetFrameIdentifiers(std::vector<int64_t>& identifiers) override;
-  // Only to PID_BROWSER.
+  // Only to PID_BROWSER. Refused while a script of a document that has
+  // asked to navigate away runs: the browser may have committed its
+  // successor already and would take the message for the new document's.
   bool SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) override;
 
   // Null once the browser is destroyed.
@@ -57,6 +59,8 @@ class RendererBrowser : public CefBrowser {
   void Destroy();
 
  private:
+  bool SpeakerIsLeaving();
+
   const std::thread::id thread_;
   RendererProcess* process_;
   const int identifier_;

@@ -160,6 +160,9 @@ void RendererFrame::ReportException(JSValueRef exception, const std::string& cod
 void RendererFrame::ReleaseContext() {
   if (!context_)
     return;
+  // What the handler sends while the context goes (a router's cancels)
+  // speaks for the renderer, not for the leaving page.
+  navigating_away_ = false;
   CefRefPtr<V8ContextImpl> context = context_;
   if (RendererProcess* renderer = process()) {
     ContextScope scope(context, true);
@@ -196,6 +199,7 @@ void RendererFrame::Navigate(const std::string& url, cef_navigation_type_t type)
 }
 
 void RendererFrame::SendNavigate(const std::string& url) {
+  navigating_away_ = true;
   process()->Send(
       ipc::MessageWriter(ipc::kNavigate).Int32(browser_->GetIdentifier()).Int64(identifier_).String(url).Take());
 }

@@ -63,6 +63,8 @@ class RendererFrame : public CefFrame {
 
   // What the page's window, document, location and console reach.
   std::string title() const { return title_; }
+  // The document has asked to be replaced (kNavigate went out).
+  bool navigating_away() const { return navigating_away_; }
   void SetTitle(const std::string& title);
   // A navigation the page asked for; the handler may cancel it.
   void Navigate(const std::string& url, cef_navigation_type_t type);
@@ -96,6 +98,7 @@ class RendererFrame : public CefFrame {
   std::string title_;
   HtmlDocument document_;
   CefRefPtr<V8ContextImpl> context_;
+  bool navigating_away_ = false;
 
   IMPLEMENT_REFCOUNTING(RendererFrame);
 };

@@ -159,7 +159,9 @@ class RendererSide : public CefMessageRouterRendererSide {
     const int context_id = ContextId(context);
     const int request_id = ++last_request_id_;
     requests_[{context_id, request_id}] = pending;
-    SendQuery(context, request_id, request->GetStringValue(), pending.persistent);
+    // A query that cannot leave the renderer will never be answered.
+    if (!SendQuery(context, request_id, request->GetStringValue(), pending.persistent))
+      requests_.erase({context_id, request_id});
     return CefV8Value::CreateInt(request_id);
   }
 
@@ -177,7 +179,7 @@ class RendererSide : public CefMessageRouterRendererSide {
     return CefV8Value::CreateBool(pending);
   }
 
-  void SendQuery(CefRefPtr<CefV8Context> context, int request_id, const CefString& request, bool persistent) {
+  bool SendQuery(CefRefPtr<CefV8Context> context, int request_id, const CefString& request, bool persistent) {
     using namespace message_router;
     CefRefPtr<CefFrame> frame = context->GetFrame();
     const int64_t frame_id = frame->GetIdentifier();
@@ -190,7 +192,7 @@ class RendererSide : public CefMessageRouterRendererSide {
     args->SetInt(kQueryRequestId, request_id);
     args->SetString(kQueryRequest, request);
     args->SetBool(kQueryPersistent, persistent);
-    context->GetBrowser()->SendProcessMessage(PID_BROWSER, message);
+    return context->GetBrowser()->SendProcessMessage(PID_BROWSER, message);
   }
 
   void SendCancel(CefRefPtr<CefBrowser> browser, int context_id, int request_id) {

@@ -14,10 +14,10 @@
 namespace {
 
 using test_support::kLocalUrl;
-using test_support::RunMainLoopUntil;
 using test_support::QueryScript;
 using test_support::RecordingQueryHandler;
 using test_support::RendererPeer;
+using test_support::RunMainLoopUntil;
 constexpr int kBrowser = test_support::kRouterBrowser;
 constexpr int64_t kMainFrame = test_support::kRouterMainFrame;
 constexpr int64_t kChildFrame = test_support::kRouterChildFrame;
@@ -265,6 +265,24 @@ TEST_F(MessageRouterTest, OnlyFramesOfTheLocalOriginsMayQuery) {
   }
   ASSERT_TRUE(h_.Settle());
   EXPECT_EQ(h_.handler.queries.size(), 2u);
+}
+
+// The browser may commit the next document's URL before a query sent after
+// the navigation request arrives; such a query would be judged by the wrong
+// address, so it is never sent.
+TEST_F(MessageRouterTest, ADocumentThatNavigatesAwayQueriesNoMore) {
+  h_.Run(QueryScript("p", "Claim before leaving"));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return h_.handler.queries.size() == 1; }));
+  h_.Run("location.href = 'next.html';" + QueryScript("n", "Claim after leaving"));
+  EXPECT_EQ(h_.Console("id n"), "id n number");
+  ASSERT_TRUE(h_.Settle());
+  EXPECT_EQ(h_.peer->Received(ipc::kProcessMessageToBrowser).size(), 1u);
+  // The next document takes the old one's pending query with it, and may
+  // query itself.
+  ASSERT_TRUE(h_.Load(kMainFrame, 0, "http://127.0.0.1:55239/next.html", "<p>"));
+  EXPECT_TRUE(RunMainLoopUntil([&] { return h_.handler.canceled.size() == 1; }));
+  h_.Run(QueryScript("m", "Claim from the next document"));
+  EXPECT_TRUE(RunMainLoopUntil([&] { return h_.handler.queries.size() == 2; }));
 }
 
 TEST_F(MessageRouterTest, MalformedRouterMessagesAreTakenAndIgnored) {
