@@ -14,6 +14,10 @@ configure_file("${CMAKE_SOURCE_DIR}/resources/Info.plist.in" "${TILLORA_HELPER_B
 
 file(GLOB_RECURSE TILLORA_RESOURCE_FILES CONFIGURE_DEPENDS
   RELATIVE "${CMAKE_SOURCE_DIR}/resources" "${CMAKE_SOURCE_DIR}/resources/app/*" "${CMAKE_SOURCE_DIR}/resources/error/*")
+# The interface resources and pictures at the top of the resource folder.
+file(GLOB TILLORA_TOP_RESOURCES CONFIGURE_DEPENDS RELATIVE "${CMAKE_SOURCE_DIR}/resources"
+  "${CMAKE_SOURCE_DIR}/resources/*.xml" "${CMAKE_SOURCE_DIR}/resources/*.png")
+list(APPEND TILLORA_RESOURCE_FILES ${TILLORA_TOP_RESOURCES})
 set(TILLORA_RESOURCE_OUTPUTS "")
 foreach(f ${TILLORA_RESOURCE_FILES})
   add_custom_command(OUTPUT "${TILLORA_BUNDLE_RESOURCES}/${f}"
