@@ -13,9 +13,9 @@ class Workspace {
  public:
   static Workspace* sharedWorkspace();
 
-  // Hands `url` to xdg-open as its one argument; false when the text has no
-  // scheme (so it is no URL, and never an option of xdg-open) or xdg-open
-  // cannot be started. Returns without waiting for the opener.
+  // Hands `url` to xdg-open as its one argument; false when the text is no
+  // URL with a scheme (so never an option of xdg-open) or xdg-open cannot be
+  // started. Returns without waiting for the opener.
   bool openURL(const std::string& url);
 
  private:

@@ -23,13 +23,13 @@ TEST(WorkspaceTest, OpenURLHandsTheURLToXdgOpenAsOneArgument) {
   chmod(bin.Child("xdg-open").c_str(), 0755);
   test_support::ScopedEnv path("PATH", bin.path() + ":/usr/bin:/bin");
 
-  const std::string url = "http://example.com/a b?q='x';touch /tmp/no $(id)";
+  const std::string url = "http://example.com/?q='x';touch$IFS/tmp/no&$(id)";
   ASSERT_TRUE(Workspace::sharedWorkspace()->openURL(url));
   for (int i = 0; i < 2000 && !test_support::FileExists(record); ++i)
     usleep(1000);
   EXPECT_EQ(test_support::ReadFile(record), url + "\n");
 
-  for (const char* refused : {"", "example.com", "--help", "-x:y", "1http://a"})
+  for (const char* refused : {"", "example.com", "--help", "-x:y", "1http://a", "http://a b"})
     EXPECT_FALSE(Workspace::sharedWorkspace()->openURL(refused)) << refused;
 }
 

@@ -1,0 +1,31 @@
+// Entry points of services that other branches build. Until they are linked
+// in, pending_entry_points.cc stands in for them with the behaviour noted at
+// each; the names and signatures are the ones those services have.
+#pragma once
+
+#include "include/cef_browser.h"
+
+// Brings the web application's files up to date; returns when done. The
+// stand-in has nothing to update.
+class HotUpdate {
+ public:
+  static void GetMD5List();
+};
+
+// Starts the weigh scale for the browser; only the first call counts. The
+// stand-in starts nothing and returns null.
+class WeighManager {
+ public:
+  static WeighManager* shareInstance(int browser_id);
+};
+
+namespace client {
+namespace test_runner {
+
+// Registers the test pages' scheme handlers. The stand-in registers none.
+void RegisterSchemeHandlers();
+// Runs a test-menu command on the browser. The stand-in runs nothing.
+void RunTest(CefRefPtr<CefBrowser> browser, int id);
+
+}  // namespace test_runner
+}  // namespace client
