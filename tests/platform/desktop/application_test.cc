@@ -47,7 +47,7 @@ TEST(ApplicationTest, TerminationSignalsBecomeTerminateOnTheMainThread) {
   EXPECT_EQ(Application::sharedApplication(), application);
   for (int signal_number : {SIGTERM, SIGINT}) {
     const size_t before = application->terminations.size();
-    std::thread([signal_number] { kill(getpid(), signal_number); }).join();
+    kill(getpid(), signal_number);
     ASSERT_TRUE(RunUntil([&] { return application->terminations.size() == before + 1; }));
   }
   for (const auto& id : application->terminations)

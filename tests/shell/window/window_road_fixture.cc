@@ -7,6 +7,7 @@
 #include "include/cef_app.h"
 #include "include/test/cef_framework_testing.h"
 #include "platform/desktop/application.h"
+#include "platform/runloop/run_loop.h"
 #include "tests/support/command_line.h"
 #include "tests/support/ui_loop.h"
 
@@ -18,6 +19,13 @@ std::condition_variable g_gate_changed;
 bool g_gate_open = true;
 std::function<void()> g_before_return;
 std::atomic<int> g_passes{0};
+std::atomic<int> g_entered{0};
+std::atomic<int> g_ended{0};
+
+// Counts its thread's end: update threads end after posting their work.
+struct ThreadEndCounter {
+  ~ThreadEndCounter() { ++g_ended; }
+};
 
 }  // namespace
 
@@ -39,7 +47,12 @@ void UpdateGate::SetBeforeReturn(std::function<void()> task) {
 
 int UpdateGate::Passes() { return g_passes; }
 
+bool UpdateGate::AllThreadsEnded() { return g_ended == g_entered; }
+
 void UpdateGate::Pass() {
+  ++g_entered;
+  static thread_local ThreadEndCounter end_counter;
+  (void)&end_counter;
   std::function<void()> before_return;
   {
     std::unique_lock<std::mutex> lock(g_gate_mutex);
@@ -68,11 +81,14 @@ void WindowRoadTest::TearDown() {
   if (manager())
     manager()->CloseAllWindows(true);
   // Only the hidden window of the manager is left once every root window
-  // has ended.
+  // has ended; the work the update threads posted runs before the marker.
   test_support::RunUntil([] {
     return platform::desktop::Application::sharedApplication()->windows().size() <= 1 &&
-           cef_testing::LiveBrowserCount() == 0;
+           cef_testing::LiveBrowserCount() == 0 && UpdateGate::AllThreadsEnded();
   });
+  bool marker_ran = false;
+  platform::RunLoop::Main()->PostTask([&marker_ran] { marker_ran = true; });
+  test_support::RunUntil([&marker_ran] { return marker_ran; });
   context_->Shutdown();
   loop_.reset();
   context_.reset();

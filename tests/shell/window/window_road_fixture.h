@@ -39,6 +39,9 @@ class UpdateGate {
   // Runs on the update thread just before the update returns.
   static void SetBeforeReturn(std::function<void()> task);
   static int Passes();
+  // Every update thread that passed the gate has ended (and so has posted
+  // its browser creation).
+  static bool AllThreadsEnded();
   // The update that root windows run in these tests.
   static void Pass();
 };
