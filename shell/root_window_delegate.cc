@@ -63,9 +63,9 @@ void RootWindowDelegate::stopLoading(void*) {
 
 void RootWindowDelegate::takeURLStringValueFrom(void* sender) {
   CefRefPtr<CefBrowser> browser = root_window_->GetBrowser();
-  if (!browser || !sender)
+  const auto* field = dynamic_cast<platform::desktop::TextField*>(static_cast<platform::desktop::Control*>(sender));
+  if (!browser || !field)
     return;
-  const auto* field = static_cast<platform::desktop::TextField*>(sender);
   if (CefRefPtr<CefFrame> frame = browser->GetMainFrame())
     frame->LoadURL(AddressToLoad(field->stringValue()));
 }

@@ -305,6 +305,8 @@ void RootWindowMac::Close(bool force) {
   if (!window_)
     return;
   auto* window_delegate = static_cast<RootWindowDelegate*>(window_->delegate());
+  if (!window_delegate)
+    return;
   window_delegate->setForce_close(force);
   window_delegate->windowShouldClose(window_.get());
 }

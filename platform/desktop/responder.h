@@ -8,8 +8,8 @@ namespace platform::desktop {
 
 class Responder {
  public:
-  // Performs `action` with `sender` (the control or menu item); false when
-  // this object has no such action.
+  // Performs `action` with `sender` (the Control or MenuItem that sent it);
+  // false when this object has no such action.
   virtual bool tryToPerform(const std::string& action, void* sender) {
     (void)action, (void)sender;
     return false;

@@ -43,6 +43,7 @@ TEST_F(RootWindowCloseTest, BrowserFirst) {
 }
 
 TEST_F(RootWindowCloseTest, DuringTheUpdate) {
+  const int updates_before = UpdateGate::Passes();
   UpdateGate::Close();
   scoped_refptr<client::RootWindow> root_window = Open(PageConfig());
   root_window->Close(false);
@@ -50,7 +51,7 @@ TEST_F(RootWindowCloseTest, DuringTheUpdate) {
   ASSERT_TRUE(RunUntil([&] { return loop_->quits == 1; }));
   UpdateGate::Open();
   ExpectEnded(root_window);
-  EXPECT_EQ(UpdateGate::Passes(), 1);
+  EXPECT_EQ(UpdateGate::Passes(), updates_before + 1);
 }
 
 TEST_F(RootWindowCloseTest, AfterTheBrowserWasAskedForButBeforeItExists) {

@@ -119,11 +119,12 @@ TEST_F(RootWindowTest, TheSavedStatePlacesTheWindowOnceTheBrowserExists) {
 
 TEST_F(RootWindowTest, TheBrowserShowsThePageAndTheWindowFollowsIt) {
   const int checks_before = platform::update::Updater::sharedUpdater()->updateChecks();
+  const int updates_before = UpdateGate::Passes();
   client::RootWindowConfig config = PageConfig();
   config.with_controls = true;
   scoped_refptr<client::RootWindow> root_window = Open(config);
   ASSERT_TRUE(WaitForBrowser(root_window));
-  EXPECT_EQ(UpdateGate::Passes(), 1);
+  EXPECT_EQ(UpdateGate::Passes(), updates_before + 1);
   EXPECT_EQ(platform::update::Updater::sharedUpdater()->updateChecks(), checks_before + 1);
   auto* window = static_cast<NoTitleWindow*>(Mac(root_window)->window());
   auto* view = static_cast<platform::desktop::View*>(root_window->GetBrowser()->GetHost()->GetWindowHandle());
@@ -145,6 +146,42 @@ TEST_F(RootWindowTest, TheBrowserShowsThePageAndTheWindowFollowsIt) {
   EXPECT_EQ(client::RootWindow::GetForBrowser(root_window->GetBrowser()->GetIdentifier()), root_window);
   EXPECT_EQ(client::RootWindow::GetForBrowser(9999), nullptr);
   EXPECT_EQ(client::RootWindow::GetForNSWindow(window), root_window);
+}
+
+TEST_F(RootWindowTest, TheAddressFieldLoadsWhatIsTyped) {
+  http_.Set("/second.html", {200, "text/html", "<title>Second</title>"});
+  http_.Set("/third.html", {200, "text/html", "<title>Third</title>"});
+  client::RootWindowConfig config = PageConfig();
+  config.with_controls = true;
+  scoped_refptr<client::RootWindow> root_window = Open(config);
+  ASSERT_TRUE(WaitForBrowser(root_window));
+  platform::desktop::Window* window = Mac(root_window)->window();
+  platform::desktop::TextField* field = nullptr;
+  platform::desktop::Button* back = nullptr;
+  for (const auto& view : window->contentView()->subviews()) {
+    if (auto* found = dynamic_cast<platform::desktop::TextField*>(view.get()))
+      field = found;
+    if (auto* button = dynamic_cast<platform::desktop::Button*>(view.get()); button && button->title() == "Back")
+      back = button;
+  }
+  ASSERT_TRUE(field && back);
+  ASSERT_TRUE(RunUntil([&] { return field->isEnabled(); }));
+  const std::string host = "127.0.0.1:" + std::to_string(http_.port());
+  const struct {
+    std::string typed;
+    std::string title;
+  } cases[] = {
+      {host + "/second.html", "Second"},  // No scheme: a web address.
+      {"http://" + host + "/third.html", "Third"},
+  };
+  for (const auto& c : cases) {
+    field->setStringValue(c.typed);
+    ASSERT_TRUE(field->performClick());
+    ASSERT_TRUE(RunUntil([&] { return window->title() == c.title; })) << c.typed;
+  }
+  ASSERT_TRUE(RunUntil([&] { return back->isEnabled(); }));
+  ASSERT_TRUE(back->performClick());
+  ASSERT_TRUE(RunUntil([&] { return window->title() == "Second"; }));
 }
 
 TEST_F(RootWindowTest, VoiceOverSwitchesAccessibilityOnWhenALoadEnds) {
