@@ -1,12 +1,5 @@
 #include "shell/pending_entry_points.h"
 
-void HotUpdate::GetMD5List() {}
-
-WeighManager* WeighManager::shareInstance(int browser_id) {
-  (void)browser_id;
-  return nullptr;
-}
-
 namespace client {
 namespace test_runner {
 

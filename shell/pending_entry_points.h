@@ -5,20 +5,6 @@
 
 #include "include/cef_browser.h"
 
-// Brings the web application's files up to date; returns when done. The
-// stand-in has nothing to update.
-class HotUpdate {
- public:
-  static void GetMD5List();
-};
-
-// Starts the weigh scale for the browser; only the first call counts. The
-// stand-in starts nothing and returns null.
-class WeighManager {
- public:
-  static WeighManager* shareInstance(int browser_id);
-};
-
 namespace client {
 namespace test_runner {
 

@@ -10,11 +10,12 @@
 #include "platform/desktop/preferences.h"
 #include "platform/desktop/screen.h"
 #include "platform/update/updater.h"
+#include "services/hotupdate/hot_update.h"
+#include "services/scale/weigh_manager.h"
 #include "shell/browser_window_std_mac.h"
 #include "shell/main_context.h"
 #include "shell/main_message_loop.h"
 #include "shell/no_title_window.h"
-#include "shell/pending_entry_points.h"
 #include "shell/printer_state_hook.h"
 #include "shell/root_window_delegate.h"
 #include "shell/temp_window_mac.h"
@@ -246,7 +247,10 @@ void RootWindowMac::StartHotUpdate() {
 void* RootWindowMac::StartHotUpdateFunc(void* root_window) {
   std::unique_ptr<scoped_refptr<RootWindowMac>> held(static_cast<scoped_refptr<RootWindowMac>*>(root_window));
   const HotUpdateFunction update = g_hot_update.load();
-  (update ? update : HotUpdate::GetMD5List)();
+  if (update)
+    update();
+  else
+    HotUpdate::GetMD5List();
   (*held)->CreateBrower((*held)->browser_rect_);
   return nullptr;
 }

@@ -13,13 +13,13 @@
 #include "platform/desktop/preferences.h"
 #include "platform/desktop/timer.h"
 #include "platform/runloop/run_loop.h"
-#include "tests/support/ui_loop.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
 using namespace platform::desktop;
 using namespace std::chrono_literals;
-using test_support::RunUntil;
+using test_support::RunMainLoopUntil;
 
 class RecordingApplication : public Application {
  public:
@@ -48,7 +48,7 @@ TEST(ApplicationTest, TerminationSignalsBecomeTerminateOnTheMainThread) {
   for (int signal_number : {SIGTERM, SIGINT}) {
     const size_t before = application->terminations.size();
     kill(getpid(), signal_number);
-    ASSERT_TRUE(RunUntil([&] { return application->terminations.size() == before + 1; }));
+    ASSERT_TRUE(RunMainLoopUntil([&] { return application->terminations.size() == before + 1; }));
   }
   for (const auto& id : application->terminations)
     EXPECT_EQ(id, std::this_thread::get_id());
@@ -111,7 +111,7 @@ TEST(ApplicationTest, Timers) {
       t->invalidate();
   });
   CefRefPtr<Timer> one_shot = Timer::scheduledTimer(1ms, false, [&](Timer*) { ++once; });
-  ASSERT_TRUE(RunUntil([&] { return !timer->isValid() && !one_shot->isValid(); }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return !timer->isValid() && !one_shot->isValid(); }));
   EXPECT_EQ(repeating, 3);
   EXPECT_EQ(once, 1);
   timer->invalidate();

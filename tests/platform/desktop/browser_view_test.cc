@@ -9,12 +9,12 @@
 #include "platform/desktop/application.h"
 #include "platform/desktop/browser_view.h"
 #include "tests/platform/engine/scripted_renderer.h"
-#include "tests/support/ui_loop.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
 using namespace platform::desktop;
-using test_support::RunUntil;
+using test_support::RunMainLoopUntil;
 
 class Client : public CefClient, public CefLifeSpanHandler, public CefKeyboardHandler {
  public:
@@ -47,12 +47,12 @@ class BrowserViewTest : public testing::Test {
     CefWindowInfo info;
     info.SetAsChild(window_->contentView(), 10, 20, 300, 200);
     CefBrowserHost::CreateBrowser(info, client_, "about:blank", CefBrowserSettings(), nullptr);
-    ASSERT_TRUE(RunUntil([&] { return client_->browser != nullptr; }));
+    ASSERT_TRUE(RunMainLoopUntil([&] { return client_->browser != nullptr; }));
     view_ = static_cast<View*>(client_->browser->GetHost()->GetWindowHandle());
   }
   void TearDown() override {
     window_ = nullptr;
-    RunUntil([&] { return client_->closed; });
+    RunMainLoopUntil([&] { return client_->closed; });
     CefShutdown();
   }
 
@@ -89,13 +89,13 @@ TEST_F(BrowserViewTest, KeyEventsReachTheBrowser) {
 TEST_F(BrowserViewTest, TheBrowserEndsWithItsWindow) {
   window_ = nullptr;
   EXPECT_FALSE(client_->closed);  // The close waits for the next turn of the loop.
-  ASSERT_TRUE(RunUntil([&] { return client_->closed; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return client_->closed; }));
   EXPECT_EQ(cef_testing::LiveBrowserCount(), 0u);
 }
 
 TEST_F(BrowserViewTest, ABrowserThatEndsLeavesItsView) {
   client_->browser->GetHost()->CloseBrowser(true);
-  ASSERT_TRUE(RunUntil([&] { return client_->closed; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return client_->closed; }));
   EXPECT_TRUE(window_->contentView()->subviews().empty());
 }
 

@@ -8,7 +8,7 @@
 #include "shell/client_app_delegate.h"
 #include "shell/client_application.h"
 #include "tests/shell/window/window_road_fixture.h"
-#include "tests/support/ui_loop.h"
+#include "tests/support/wait_until.h"
 
 namespace window_road_test {
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/desktop/application.h"
 #include "platform/runloop/run_loop.h"
 #include "shell/no_title_window.h"
-#include "tests/support/ui_loop.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ TEST_F(NoTitleWindowTest, ItBecomesKeyWithoutATitleBar) {
 
 TEST_F(NoTitleWindowTest, TheTimerTicksUntilTheWindowCloses) {
   CefRefPtr<NoTitleWindow> window = new NoTitleWindow(MakeRect(0, 0, 100, 100), 6, 1ms);
-  ASSERT_TRUE(test_support::RunUntil([&] { return LitDots(window.get()) == "oo...."; }));
+  ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return LitDots(window.get()) == "oo...."; }));
   window->close();
   EXPECT_FALSE(window->IsAnimating());
   // A window that goes without closing stops too: nothing ticks for it.

@@ -5,12 +5,12 @@
 #include "platform/framework/ipc/message.h"
 #include "shell/printer_state_hook.h"
 #include "tests/shell/window/window_road_fixture.h"
-#include "tests/support/ui_loop.h"
+#include "tests/support/wait_until.h"
 
 namespace window_road_test {
 namespace {
 
-using test_support::RunUntil;
+using test_support::RunMainLoopUntil;
 
 class PrinterStateHookTest : public WindowRoadTest {
  protected:
@@ -31,7 +31,7 @@ class PrinterStateHookTest : public WindowRoadTest {
   // Scripts reach a page only once its renderer runs.
   bool WaitForPage(const scoped_refptr<client::RootWindow>& root_window) {
     return WaitForBrowser(root_window) &&
-           RunUntil([&] { return Mac(root_window)->window() && Mac(root_window)->window()->title() == "Page"; });
+           RunMainLoopUntil([&] { return Mac(root_window)->window() && Mac(root_window)->window()->title() == "Page"; });
   }
 
   // A device event as the scanning thread reports it.
@@ -50,7 +50,7 @@ TEST_F(PrinterStateHookTest, DevicesReachThePageAsCheckPrint) {
   const std::string id = std::to_string(root_window->GetBrowser()->GetIdentifier());
   ReportFromAnotherThread(client::PrinterStateHookHolder(), 0, 1, 2);
   ReportFromAnotherThread(client::PrinterStateHookHolder(), 1, 1208, 514);
-  ASSERT_TRUE(RunUntil([&] { return Scripts().size() == 2; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return Scripts().size() == 2; }));
   EXPECT_EQ(Scripts(), (std::vector<std::string>{id + " check_print(\"0\",\" 1 \",\" 2 \");",
                                                  id + " check_print(\"1\",\" 1208 \",\" 514 \");"}));
 }
@@ -67,13 +67,13 @@ TEST_F(PrinterStateHookTest, TheHookGoesBackWhenTheNewerWindowCloses) {
   EXPECT_EQ(client::PrinterStateHookHolder(), Mac(newer));
 
   newer->Close(false);
-  ASSERT_TRUE(RunUntil([&] { return Mac(newer)->window() == nullptr; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return Mac(newer)->window() == nullptr; }));
   EXPECT_EQ(client::PrinterStateHookHolder(), Mac(main_window));
   // An event the closed window was still asked to deliver reaches the main
   // window's page instead.
   ReportFromAnotherThread(Mac(newer), 0, 7, 8);
   const std::string id = std::to_string(main_window->GetBrowser()->GetIdentifier());
-  ASSERT_TRUE(RunUntil([&] { return !Scripts().empty(); }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return !Scripts().empty(); }));
   EXPECT_EQ(Scripts(), std::vector<std::string>{id + " check_print(\"0\",\" 7 \",\" 8 \");"});
 
   main_window->Close(false);

@@ -8,12 +8,12 @@
 #include "platform/desktop/application.h"
 #include "platform/runloop/run_loop.h"
 #include "tests/shell/window/window_road_fixture.h"
-#include "tests/support/ui_loop.h"
+#include "tests/support/wait_until.h"
 
 namespace window_road_test {
 namespace {
 
-using test_support::RunUntil;
+using test_support::RunMainLoopUntil;
 
 class RootWindowCloseTest : public WindowRoadTest {
  protected:
@@ -48,7 +48,7 @@ TEST_F(RootWindowCloseTest, DuringTheUpdate) {
   scoped_refptr<client::RootWindow> root_window = Open(PageConfig());
   root_window->Close(false);
   // The end does not wait for the update.
-  ASSERT_TRUE(RunUntil([&] { return loop_->quits == 1; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return loop_->quits == 1; }));
   UpdateGate::Open();
   ExpectEnded(root_window);
   EXPECT_EQ(UpdateGate::Passes(), updates_before + 1);
@@ -66,7 +66,7 @@ TEST_F(RootWindowCloseTest, AfterTheBrowserWasAskedForButBeforeItExists) {
   scoped_refptr<client::RootWindow> root_window = Open(PageConfig());
   *closing = root_window;
   UpdateGate::Open();
-  ASSERT_TRUE(RunUntil([&] { return loop_->quits == 1; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return loop_->quits == 1; }));
   UpdateGate::SetBeforeReturn(nullptr);
   *closing = nullptr;
   ExpectEnded(root_window);

@@ -6,12 +6,12 @@
 
 #include "platform/desktop/application.h"
 #include "tests/shell/window/window_road_fixture.h"
-#include "tests/support/ui_loop.h"
+#include "tests/support/wait_until.h"
 
 namespace window_road_test {
 namespace {
 
-using test_support::RunUntil;
+using test_support::RunMainLoopUntil;
 
 class RootWindowManagerTest : public WindowRoadTest {};
 
@@ -49,7 +49,7 @@ TEST_F(RootWindowManagerTest, CloseAllWindowsFromAWorkerQuitsOnce) {
   ASSERT_TRUE(WaitForEnd(first));
   ASSERT_TRUE(WaitForEnd(second));
   manager()->CloseAllWindows(false);  // Nothing left to close.
-  test_support::RunUntil([] { return false; }, std::chrono::milliseconds(10));
+  test_support::RunMainLoopUntil([] { return false; }, std::chrono::milliseconds(10));
   EXPECT_EQ(loop_->quits, 1);
 }
 

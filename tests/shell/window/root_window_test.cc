@@ -9,7 +9,7 @@
 #include "platform/update/updater.h"
 #include "shell/no_title_window.h"
 #include "tests/shell/window/window_road_fixture.h"
-#include "tests/support/ui_loop.h"
+#include "tests/support/wait_until.h"
 
 namespace window_road_test {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 using platform::desktop::MakeRect;
 using platform::desktop::Rect;
 using platform::desktop::Screen;
-using test_support::RunUntil;
+using test_support::RunMainLoopUntil;
 
 class RootWindowTest : public WindowRoadTest {};
 
@@ -132,10 +132,10 @@ TEST_F(RootWindowTest, TheBrowserShowsThePageAndTheWindowFollowsIt) {
   EXPECT_EQ(view->superview(), window->contentView());
   // The page's title replaces the window's; the first load shows the view
   // and ends the animation.
-  ASSERT_TRUE(RunUntil([&] { return window->title() == "Page"; }));
-  ASSERT_TRUE(RunUntil([&] { return !view->isHidden(); }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return window->title() == "Page"; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return !view->isHidden(); }));
   EXPECT_FALSE(window->IsAnimating());
-  ASSERT_TRUE(RunUntil([&] { return !root_window->GetBrowser()->IsLoading(); }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return !root_window->GetBrowser()->IsLoading(); }));
   for (const auto& subview : window->contentView()->subviews()) {
     if (auto* field = dynamic_cast<platform::desktop::TextField*>(subview.get())) {
       EXPECT_EQ(field->stringValue(), http_.Url("/index.html"));
@@ -165,7 +165,7 @@ TEST_F(RootWindowTest, TheAddressFieldLoadsWhatIsTyped) {
       back = button;
   }
   ASSERT_TRUE(field && back);
-  ASSERT_TRUE(RunUntil([&] { return field->isEnabled(); }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return field->isEnabled(); }));
   const std::string host = "127.0.0.1:" + std::to_string(http_.port());
   const struct {
     std::string typed;
@@ -177,11 +177,11 @@ TEST_F(RootWindowTest, TheAddressFieldLoadsWhatIsTyped) {
   for (const auto& c : cases) {
     field->setStringValue(c.typed);
     ASSERT_TRUE(field->performClick());
-    ASSERT_TRUE(RunUntil([&] { return window->title() == c.title; })) << c.typed;
+    ASSERT_TRUE(RunMainLoopUntil([&] { return window->title() == c.title; })) << c.typed;
   }
-  ASSERT_TRUE(RunUntil([&] { return back->isEnabled(); }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return back->isEnabled(); }));
   ASSERT_TRUE(back->performClick());
-  ASSERT_TRUE(RunUntil([&] { return window->title() == "Second"; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return window->title() == "Second"; }));
 }
 
 TEST_F(RootWindowTest, VoiceOverSwitchesAccessibilityOnWhenALoadEnds) {
@@ -189,7 +189,7 @@ TEST_F(RootWindowTest, VoiceOverSwitchesAccessibilityOnWhenALoadEnds) {
   scoped_refptr<client::RootWindow> root_window = Open(PageConfig());
   ASSERT_TRUE(WaitForBrowser(root_window));
   auto* browser = static_cast<cef_engine::BrowserImpl*>(root_window->GetBrowser().get());
-  ASSERT_TRUE(RunUntil([&] { return browser->accessibility_state() == STATE_ENABLED; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return browser->accessibility_state() == STATE_ENABLED; }));
 }
 
 TEST_F(RootWindowTest, ShowAndHide) {

@@ -9,7 +9,7 @@
 #include "platform/desktop/application.h"
 #include "platform/runloop/run_loop.h"
 #include "tests/support/command_line.h"
-#include "tests/support/ui_loop.h"
+#include "tests/support/wait_until.h"
 
 namespace window_road_test {
 namespace {
@@ -82,13 +82,13 @@ void WindowRoadTest::TearDown() {
     manager()->CloseAllWindows(true);
   // Only the hidden window of the manager is left once every root window
   // has ended; the work the update threads posted runs before the marker.
-  test_support::RunUntil([] {
+  test_support::RunMainLoopUntil([] {
     return platform::desktop::Application::sharedApplication()->windows().size() <= 1 &&
            cef_testing::LiveBrowserCount() == 0 && UpdateGate::AllThreadsEnded();
   });
   bool marker_ran = false;
   platform::RunLoop::Main()->PostTask([&marker_ran] { marker_ran = true; });
-  test_support::RunUntil([&marker_ran] { return marker_ran; });
+  test_support::RunMainLoopUntil([&marker_ran] { return marker_ran; });
   context_->Shutdown();
   loop_.reset();
   context_.reset();
@@ -106,11 +106,11 @@ scoped_refptr<client::RootWindow> WindowRoadTest::Open(const client::RootWindowC
 }
 
 bool WindowRoadTest::WaitForBrowser(const scoped_refptr<client::RootWindow>& root_window) {
-  return test_support::RunUntil([&] { return root_window->GetBrowser() != nullptr; });
+  return test_support::RunMainLoopUntil([&] { return root_window->GetBrowser() != nullptr; });
 }
 
 bool WindowRoadTest::WaitForEnd(const scoped_refptr<client::RootWindow>& root_window) {
-  return test_support::RunUntil([&] { return root_window->HasOneRef(); });
+  return test_support::RunMainLoopUntil([&] { return root_window->HasOneRef(); });
 }
 
 void WindowRoadTest::WriteWindowIni(const std::string& json) {
