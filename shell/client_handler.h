@@ -1,7 +1,7 @@
-// The browser client of every browser. This is the part the window road
-// needs: life span, address, title, loading state, and the first finished
-// load showing the browser's view and stopping the start-up animation.
-// Popups the page asks for are refused.
+// The browser client of every browser, with what the window road needs of
+// it: life span, address, title, loading state, and the first finished load
+// showing the browser's view and stopping the start-up animation. Popups
+// the page asks for are refused.
 #pragma once
 
 #include <string>

@@ -101,7 +101,6 @@ void RootWindowMac::Init(RootWindow::Delegate* delegate, const RootWindowConfig&
   with_extension_ = config.with_extension;
   start_rect_ = config.bounds;
   CreateBrowserWindow(config.url);
-  initialized_ = true;
   if (MainMessageLoop::Get()->RunsTasksOnCurrentThread()) {
     CreateRootWindow(settings, config.initially_hidden);
     return;
@@ -128,7 +127,6 @@ void RootWindowMac::InitAsPopup(RootWindow::Delegate* delegate, bool with_contro
   if (popup_features.heightSet)
     start_rect_.height = popup_features.height;
   CreateBrowserWindow(std::string());
-  initialized_ = true;
   // The framework creates this browser itself.
   browser_requested_ = true;
   browser_window_->GetPopupConfig(TempWindowMac::GetWindowHandle(), window_info, client, settings);

@@ -104,7 +104,6 @@ class RootWindowMac : public RootWindow, public BrowserWindow::Delegate {
   CefBrowserSettings browser_settings_;
   CefRect start_rect_;
   std::unique_ptr<BrowserWindow> browser_window_;
-  bool initialized_ = false;
   // The creation reference, given up by the close clean-up.
   CefRefPtr<platform::desktop::Window> window_;
   CefRefPtr<platform::desktop::Button> back_button_;
