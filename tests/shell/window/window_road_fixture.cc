@@ -19,7 +19,6 @@ std::condition_variable g_gate_changed;
 bool g_gate_open = true;
 std::function<void()> g_before_return;
 std::atomic<int> g_passes{0};
-std::atomic<int> g_entered{0};
 std::atomic<int> g_ended{0};
 
 // Counts its thread's end: update threads end after posting their work.
@@ -47,10 +46,9 @@ void UpdateGate::SetBeforeReturn(std::function<void()> task) {
 
 int UpdateGate::Passes() { return g_passes; }
 
-bool UpdateGate::AllThreadsEnded() { return g_ended == g_entered; }
+int UpdateGate::ThreadsEnded() { return g_ended; }
 
 void UpdateGate::Pass() {
-  ++g_entered;
   static thread_local ThreadEndCounter end_counter;
   (void)&end_counter;
   std::function<void()> before_return;
@@ -66,6 +64,7 @@ void UpdateGate::Pass() {
 
 void WindowRoadTest::SetUp() {
   client::RootWindowMac::SetHotUpdateForTesting(&UpdateGate::Pass);
+  update_threads_ended_before_ = UpdateGate::ThreadsEnded();
   http_.Set("/index.html", {200, "text/html", "<html><title>Page</title></html>"});
   std::vector<const char*> switches = Switches();
   context_ = std::make_unique<client::MainContextImpl>(test_support::MakeCommandLine(switches), true);
@@ -82,9 +81,10 @@ void WindowRoadTest::TearDown() {
     manager()->CloseAllWindows(true);
   // Only the hidden window of the manager is left once every root window
   // has ended; the work the update threads posted runs before the marker.
-  test_support::RunMainLoopUntil([] {
+  test_support::RunMainLoopUntil([this] {
     return platform::desktop::Application::sharedApplication()->windows().size() <= 1 &&
-           cef_testing::LiveBrowserCount() == 0 && UpdateGate::AllThreadsEnded();
+           cef_testing::LiveBrowserCount() == 0 &&
+           UpdateGate::ThreadsEnded() - update_threads_ended_before_ == update_threads_started_;
   });
   bool marker_ran = false;
   platform::RunLoop::Main()->PostTask([&marker_ran] { marker_ran = true; });
@@ -102,6 +102,7 @@ client::RootWindowConfig WindowRoadTest::PageConfig() const {
 }
 
 scoped_refptr<client::RootWindow> WindowRoadTest::Open(const client::RootWindowConfig& config) {
+  ++update_threads_started_;
   return manager()->CreateRootWindow(config);
 }
 
