@@ -12,8 +12,14 @@ set(TILLORA_CRASH_REPORT_HOST "" CACHE STRING "Host of the crash-report server")
 configure_file("${CMAKE_SOURCE_DIR}/resources/Info.plist.in" "${TILLORA_BUNDLE}/Contents/Info.plist" @ONLY)
 configure_file("${CMAKE_SOURCE_DIR}/resources/Info.plist.in" "${TILLORA_HELPER_BUNDLE}/Contents/Info.plist" @ONLY)
 
+# The test tooling's pages and logo, served under http://tests/ and client://tests/ from the top of the
+# resource folder.
+file(GLOB_RECURSE TILLORA_TEST_RESOURCE_FILES CONFIGURE_DEPENDS
+  RELATIVE "${CMAKE_SOURCE_DIR}/resources" "${CMAKE_SOURCE_DIR}/resources/*.html" "${CMAKE_SOURCE_DIR}/resources/*.png")
+list(FILTER TILLORA_TEST_RESOURCE_FILES EXCLUDE REGEX "^(app|error)/")
 file(GLOB_RECURSE TILLORA_RESOURCE_FILES CONFIGURE_DEPENDS
   RELATIVE "${CMAKE_SOURCE_DIR}/resources" "${CMAKE_SOURCE_DIR}/resources/app/*" "${CMAKE_SOURCE_DIR}/resources/error/*")
+list(APPEND TILLORA_RESOURCE_FILES ${TILLORA_TEST_RESOURCE_FILES})
 set(TILLORA_RESOURCE_OUTPUTS "")
 foreach(f ${TILLORA_RESOURCE_FILES})
   add_custom_command(OUTPUT "${TILLORA_BUNDLE_RESOURCES}/${f}"

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
-#include <mutex>
 #include <thread>
 
 #include "include/cef_parser.h"
@@ -12,9 +10,10 @@
 #include "include/test/cef_framework_testing.h"
 #include "include/wrapper/cef_closure_task.h"
 #include "include/wrapper/cef_resource_manager.h"
-#include "include/wrapper/cef_stream_resource_handler.h"
 #include "platform/desktop/file_dialog.h"
 #include "tests/support/engine_scope.h"
+#include "tests/support/extension_recorder.h"
+#include "tests/support/fixed_page_provider.h"
 #include "tests/support/managed_client.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/ui_loop.h"
@@ -23,37 +22,14 @@ namespace {
 
 using platform::desktop::FileDialogAnswer;
 using platform::desktop::FileDialogRequest;
-using test_support::FileExists;
+using test_support::ExtensionRecorder;
+using test_support::FixedPageProvider;
 using test_support::MainFrameSource;
 using test_support::ManagedClient;
 using test_support::ReadFile;
 using test_support::RunUntil;
 using test_support::TempDir;
 using test_support::WriteFile;
-
-// Answers every request with a fixed page and keeps the last request seen.
-class FixedPageProvider : public CefResourceManager::Provider {
- public:
-  explicit FixedPageProvider(std::string html) : html_(std::move(html)) {}
-  bool OnRequest(scoped_refptr<CefResourceManager::Request> request) override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      last_ = request->request();
-    }
-    request->Continue(new CefStreamResourceHandler("text/html",
-                                                   CefStreamReader::CreateForData(html_.data(), html_.size())));
-    return true;
-  }
-  CefRefPtr<CefRequest> last() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return last_;
-  }
-
- private:
-  const std::string html_;
-  std::mutex mutex_;
-  CefRefPtr<CefRequest> last_;
-};
 
 class FrameworkServicesTest : public testing::Test {
  protected:
@@ -255,20 +231,10 @@ TEST_F(FrameworkServicesTest, WithoutPluginsTheVisitorIsOnlyDroppedOnTheUiThread
 
 // Extensions --------------------------------------------------------------------
 
-class ExtensionRecorder : public CefExtensionHandler {
- public:
-  CefRefPtr<CefExtension> loaded;
-  cef_errorcode_t failed = ERR_NONE;
-  void OnExtensionLoadFailed(cef_errorcode_t result) override { failed = result; }
-  void OnExtensionLoaded(CefRefPtr<CefExtension> extension) override { loaded = extension; }
-  bool Done() const { return loaded || failed != ERR_NONE; }
-  IMPLEMENT_REFCOUNTING(ExtensionRecorder);
-};
-
 CefRefPtr<ExtensionRecorder> LoadExtension(const std::string& path, CefRefPtr<CefDictionaryValue> manifest) {
   CefRefPtr<ExtensionRecorder> recorder = new ExtensionRecorder();
   CefRequestContext::GetGlobalContext()->LoadExtension(path, manifest, recorder);
-  EXPECT_TRUE(RunUntil([&] { return recorder->Done(); }));
+  EXPECT_TRUE(RunUntil([&] { return recorder->done(); }));
   return recorder;
 }
 

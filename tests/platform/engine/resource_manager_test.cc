@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "include/wrapper/cef_resource_manager.h"
-#include "include/wrapper/cef_stream_resource_handler.h"
 #include "tests/support/engine_scope.h"
+#include "tests/support/fixed_page_provider.h"
 #include "tests/support/http_fixture.h"
 #include "tests/support/managed_client.h"
 #include "tests/support/temp_dir.h"
@@ -14,15 +14,12 @@
 
 namespace {
 
+using test_support::HtmlHandler;
 using test_support::HttpFixture;
 using test_support::MainFrameSource;
 using test_support::ManagedClient;
 using test_support::TempDir;
 using test_support::WriteFile;
-
-CefRefPtr<CefResourceHandler> Page(const std::string& html) {
-  return new CefStreamResourceHandler("text/html", CefStreamReader::CreateForData(html.data(), html.size()));
-}
 
 // What the providers saw, in order: "<name> <url as matched> <request URL>".
 struct Log {
@@ -51,13 +48,13 @@ class LoggingProvider : public CefResourceManager::Provider {
       case Answer::kDecline:
         return false;
       case Answer::kPage:
-        request->Continue(Page(page));
+        request->Continue(HtmlHandler(page));
         return true;
       case Answer::kPassOn:
         request->Continue(nullptr);
         return true;
       case Answer::kPageFromAnotherThread:
-        std::thread([request, page] { request->Continue(Page(page)); }).detach();
+        std::thread([request, page] { request->Continue(HtmlHandler(page)); }).detach();
         return true;
     }
     return false;
