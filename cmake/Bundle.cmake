@@ -12,10 +12,11 @@ set(TILLORA_CRASH_REPORT_HOST "" CACHE STRING "Host of the crash-report server")
 configure_file("${CMAKE_SOURCE_DIR}/resources/Info.plist.in" "${TILLORA_BUNDLE}/Contents/Info.plist" @ONLY)
 configure_file("${CMAKE_SOURCE_DIR}/resources/Info.plist.in" "${TILLORA_HELPER_BUNDLE}/Contents/Info.plist" @ONLY)
 
-# The test tooling's pages and logo, served under http://tests/ and client://tests/ from the top of the
-# resource folder.
+# The test tooling's pages, logo and internal extensions, served under http://tests/, client://tests/ and
+# chrome-extension:// from the top of the resource folder.
 file(GLOB_RECURSE TILLORA_TEST_RESOURCE_FILES CONFIGURE_DEPENDS
-  RELATIVE "${CMAKE_SOURCE_DIR}/resources" "${CMAKE_SOURCE_DIR}/resources/*.html" "${CMAKE_SOURCE_DIR}/resources/*.png")
+  RELATIVE "${CMAKE_SOURCE_DIR}/resources" "${CMAKE_SOURCE_DIR}/resources/*.html" "${CMAKE_SOURCE_DIR}/resources/*.png"
+  "${CMAKE_SOURCE_DIR}/resources/extensions/*")
 list(FILTER TILLORA_TEST_RESOURCE_FILES EXCLUDE REGEX "^(app|error)/")
 file(GLOB_RECURSE TILLORA_RESOURCE_FILES CONFIGURE_DEPENDS
   RELATIVE "${CMAKE_SOURCE_DIR}/resources" "${CMAKE_SOURCE_DIR}/resources/app/*" "${CMAKE_SOURCE_DIR}/resources/error/*")
