@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <sstream>
 
 #include "include/base/cef_logging.h"
 #include "include/cef_parser.h"
@@ -27,16 +26,6 @@ std::string GetInternalPath(const std::string& extension_path) {
   if (!prefix.empty() && extension_path.compare(0, prefix.size(), prefix) == 0)
     return extension_path.substr(prefix.size());
   return extension_path;
-}
-
-bool HasParentComponent(const std::string& path) {
-  std::istringstream components(path);
-  std::string component;
-  while (std::getline(components, component, '/')) {
-    if (component == "..")
-      return true;
-  }
-  return false;
 }
 
 std::string GetResourcePath(const std::string& extension_path) {
@@ -86,7 +75,7 @@ void LoadExtensionWithManifest(CefRefPtr<CefRequestContext> request_context, con
 
 bool IsInternalExtension(const std::string& extension_path) {
   const std::string internal_path = GetInternalPath(extension_path);
-  if (HasParentComponent(internal_path))
+  if (file_util::HasParentComponent(internal_path))
     return false;
   return std::any_of(std::begin(kInternalExtensions), std::end(kInternalExtensions), [&](const std::string& name) {
     return internal_path == name || internal_path.compare(0, name.size() + 1, name + "/") == 0;
@@ -115,7 +104,7 @@ void AddInternalExtensionToResourceManager(CefRefPtr<CefExtension> extension,
     return;
   }
   const std::string extension_path = extension->GetPath();
-  if (HasParentComponent(GetInternalPath(extension_path)))
+  if (file_util::HasParentComponent(GetInternalPath(extension_path)))
     return;
   const std::string origin = GetExtensionOrigin(extension->GetIdentifier());
   std::string resource_dir;

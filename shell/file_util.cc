@@ -1,5 +1,7 @@
 #include "shell/file_util.h"
 
+#include <sstream>
+
 namespace client {
 namespace file_util {
 
@@ -13,6 +15,16 @@ std::string JoinPath(const std::string& path1, const std::string& path2) {
     result += '/';
   result += path2.front() == '/' ? path2.substr(1) : path2;
   return result;
+}
+
+bool HasParentComponent(const std::string& path) {
+  std::istringstream components(path);
+  std::string component;
+  while (std::getline(components, component, '/')) {
+    if (component == "..")
+      return true;
+  }
+  return false;
 }
 
 }  // namespace file_util

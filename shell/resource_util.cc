@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <memory>
-#include <sstream>
 
 #include "platform/desktop/bundle.h"
 #include "platform/process/executable_path.h"
+#include "shell/file_util.h"
 
 namespace client {
 namespace {
@@ -16,15 +16,7 @@ bool AmIBundled() {
 }
 
 bool IsSafeResourceName(const std::string& name) {
-  if (name.empty() || name.front() == '/')
-    return false;
-  std::istringstream components(name);
-  std::string component;
-  while (std::getline(components, component, '/')) {
-    if (component == "..")
-      return false;
-  }
-  return true;
+  return !name.empty() && name.front() != '/' && !file_util::HasParentComponent(name);
 }
 
 struct FileCloser {
