@@ -8,6 +8,8 @@ set(TILLORA_BUNDLE_VERSION "${PROJECT_VERSION}")
 
 # Crash reports go to this host; empty means no report is sent.
 set(TILLORA_CRASH_REPORT_HOST "" CACHE STRING "Host of the crash-report server")
+# The web files are brought up to date from this server; empty means no update.
+set(TILLORA_HOT_UPDATE_BASE_ADDRESS "" CACHE STRING "Base address of the hot-update server")
 
 configure_file("${CMAKE_SOURCE_DIR}/resources/Info.plist.in" "${TILLORA_BUNDLE}/Contents/Info.plist" @ONLY)
 configure_file("${CMAKE_SOURCE_DIR}/resources/Info.plist.in" "${TILLORA_HELPER_BUNDLE}/Contents/Info.plist" @ONLY)

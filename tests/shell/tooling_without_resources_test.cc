@@ -4,7 +4,7 @@
 #include "shell/extension_util.h"
 #include "tests/shell/tooling/tooling_fixture.h"
 #include "tests/support/extension_recorder.h"
-#include "tests/support/ui_loop.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ TEST_F(ToolingTest, AnInternalExtensionWithoutItsManifestIsLoggedAndLeftToTheFra
   CefRefPtr<test_support::ExtensionRecorder> recorder = new test_support::ExtensionRecorder();
   testing::internal::CaptureStderr();
   client::extension_util::LoadExtension(CefRequestContext::GetGlobalContext(), "set_page_color", recorder);
-  const bool done = test_support::RunUntil([&] { return recorder->done(); });
+  const bool done = test_support::RunMainLoopUntil([&] { return recorder->done(); });
   const std::string log = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(done);
   EXPECT_NE(log.find("Failed to load manifest from extensions/set_page_color/manifest.json"), std::string::npos)

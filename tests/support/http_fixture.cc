@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace test_support {
@@ -75,7 +76,7 @@ void HttpFixture::Answer(int client) {
   Response response{404, "text/html", "<html><body>not found</body></html>"};
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    requests_.push_back(line);
+    requests_.push_back(path);
     auto it = routes_.find(path);
     if (it != routes_.end())
       response = it->second;
@@ -83,13 +84,35 @@ void HttpFixture::Answer(int client) {
   const std::string head = "HTTP/1.1 " + std::to_string(response.status) + " X\r\nContent-Type: " +
                            response.content_type + "\r\nContent-Length: " + std::to_string(response.body.size()) +
                            "\r\nConnection: close\r\n\r\n";
-  const std::string all = head + response.body;
-  size_t sent = 0;
-  while (sent < all.size()) {
-    const ssize_t n = send(client, all.data() + sent, all.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0)
+  if (!SendAll(client, head))
+    return;
+  const std::string body = response.stall ? response.body.substr(0, response.body.size() / 2) : response.body;
+  const size_t piece = response.piece ? response.piece : std::max<size_t>(body.size(), 1);
+  for (size_t offset = 0; offset < body.size(); offset += piece) {
+    if (!SendAll(client, body.substr(offset, piece)))
       return;
+  }
+  if (response.stall)
+    WaitWhileStalled(client);
+}
+
+bool HttpFixture::SendAll(int client, const std::string& bytes) {
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = send(client, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0)
+      return false;
     sent += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void HttpFixture::WaitWhileStalled(int client) {
+  char buffer[256];
+  while (!stopping_) {
+    pollfd entry = {client, POLLIN, 0};
+    if (poll(&entry, 1, 10) > 0 && recv(client, buffer, sizeof(buffer), 0) <= 0)
+      return;
   }
 }
 

@@ -17,6 +17,8 @@ class HttpFixture {
     int status = 200;
     std::string content_type = "text/html";
     std::string body;
+    size_t piece = 0;    // send the body this many bytes at a time; 0: at once
+    bool stall = false;  // send half the body, then nothing more
   };
 
   HttpFixture();
@@ -28,12 +30,16 @@ class HttpFixture {
   int port() const { return port_; }
   // "http://127.0.0.1:<port>" followed by `path`.
   std::string Url(const std::string& path) const;
-  // Request lines seen so far ("GET /path HTTP/1.1").
+  // The paths asked for so far, in order.
   std::vector<std::string> Requests();
 
  private:
   void Serve();
   void Answer(int client);
+  bool SendAll(int client, const std::string& bytes);
+  // Holds a stalled connection open until the peer gives up or the fixture
+  // stops.
+  void WaitWhileStalled(int client);
 
   int listener_ = -1;
   int port_ = 0;

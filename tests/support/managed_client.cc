@@ -1,7 +1,7 @@
 #include "tests/support/managed_client.h"
 
 #include "include/cef_request_context.h"
-#include "tests/support/ui_loop.h"
+#include "tests/support/wait_until.h"
 
 namespace test_support {
 namespace {
@@ -28,12 +28,12 @@ ManagedClient::ManagedClient(CefRefPtr<CefResourceManager> manager, FilterFactor
 
 CefRefPtr<CefBrowser> ManagedClient::Open(const std::string& url) {
   CefBrowserHost::CreateBrowser(CefWindowInfo(), this, url, CefBrowserSettings(), nullptr);
-  RunUntil([&] { return browser_ != nullptr; });
+  RunMainLoopUntil([&] { return browser_ != nullptr; });
   return browser_;
 }
 
 bool ManagedClient::WaitForLoads(size_t count) {
-  return RunUntil([&] { return outcomes_.size() >= count; });
+  return RunMainLoopUntil([&] { return outcomes_.size() >= count; });
 }
 
 void ManagedClient::OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, int status) {
@@ -70,7 +70,7 @@ std::string MainFrameSource(CefRefPtr<CefBrowser> browser) {
   std::string source;
   bool done = false;
   browser->GetMainFrame()->GetSource(new SourceVisitor(&source, &done));
-  RunUntil([&] { return done; });
+  RunMainLoopUntil([&] { return done; });
   return source;
 }
 

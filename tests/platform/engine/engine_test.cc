@@ -12,12 +12,12 @@
 #include "platform/framework/ipc/value_serialization.h"
 #include "tests/platform/engine/scripted_renderer.h"
 #include "tests/support/http_fixture.h"
-#include "tests/support/ui_loop.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
 using test_support::HttpFixture;
-using test_support::RunUntil;
+using test_support::RunMainLoopUntil;
 
 // Records every callback the engine makes, in order.
 class RecordingClient : public CefClient,
@@ -177,11 +177,11 @@ class EngineTest : public testing::Test {
 
   CefRefPtr<CefBrowser> Open(const std::string& url) {
     CefBrowserHost::CreateBrowser(CefWindowInfo(), client_, url, CefBrowserSettings(), nullptr);
-    EXPECT_TRUE(RunUntil([&] { return client_->browser != nullptr; }));
+    EXPECT_TRUE(RunMainLoopUntil([&] { return client_->browser != nullptr; }));
     return client_->browser;
   }
   bool WaitForEvent(const std::string& event) {
-    return RunUntil([&] {
+    return RunMainLoopUntil([&] {
       return std::find(client_->events.begin(), client_->events.end(), event) != client_->events.end();
     });
   }
@@ -286,8 +286,8 @@ TEST_F(EngineTest, PageEventsReachTheirHandlers) {
   ipc::WriteProcessMessage(process_message, CefProcessMessage::Create("ClientRenderer.FocusedNodeChanged"));
   renderer_.Send(process_message.Take());
 
-  ASSERT_TRUE(RunUntil([&] { return client_->messages.size() == 1; }));
-  ASSERT_TRUE(RunUntil([&] { return renderer_.Received(ipc::kDialogResult).size() == 1; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return client_->messages.size() == 1; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return renderer_.Received(ipc::kDialogResult).size() == 1; }));
   EXPECT_NE(std::find(client_->events.begin(), client_->events.end(), "console hi:7"), client_->events.end());
   EXPECT_NE(std::find(client_->events.begin(), client_->events.end(), "dialog 1 sure?"), client_->events.end());
   EXPECT_NE(std::find(client_->events.begin(), client_->events.end(), "popup http://elsewhere/"), client_->events.end());
@@ -310,7 +310,7 @@ TEST_F(EngineTest, ScriptsFromAnyThreadReachTheRendererInOrder) {
       browser->GetMainFrame()->ExecuteJavaScript("step(" + std::to_string(i) + ");", "", 0);
   });
   worker.join();
-  ASSERT_TRUE(RunUntil([&] { return renderer_.Received(ipc::kExecuteJavaScript).size() == 20; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return renderer_.Received(ipc::kExecuteJavaScript).size() == 20; }));
   const auto scripts = renderer_.Received(ipc::kExecuteJavaScript);
   for (int i = 0; i < 20; ++i) {
     ipc::MessageReader reader(scripts[i]);
@@ -336,7 +336,7 @@ TEST_F(EngineTest, ARendererCrashIsReportedAndCloseEndsTheBrowser) {
   EXPECT_NE(std::find(client_->events.begin(), client_->events.end(), "main end 200"), client_->events.end());
 
   browser->GetHost()->CloseBrowser(false);
-  ASSERT_TRUE(RunUntil([&] { return client_->closed; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return client_->closed; }));
   EXPECT_EQ(client_->events.back(), "closed");
   EXPECT_EQ(*(client_->events.end() - 2), "do close");
   EXPECT_FALSE(browser->GetMainFrame());

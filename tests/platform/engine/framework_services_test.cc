@@ -16,7 +16,7 @@
 #include "tests/support/fixed_page_provider.h"
 #include "tests/support/managed_client.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/ui_loop.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ using test_support::FixedPageProvider;
 using test_support::MainFrameSource;
 using test_support::ManagedClient;
 using test_support::ReadFile;
-using test_support::RunUntil;
+using test_support::RunMainLoopUntil;
 using test_support::TempDir;
 using test_support::WriteFile;
 
@@ -95,7 +95,7 @@ TEST_F(FrameworkServicesTest, PrintToPdfWritesTheTextOfThePage) {
   CefRefPtr<PdfCallback> callback = new PdfCallback();
   // From another thread, as callers may.
   std::thread([&] { browser->GetHost()->PrintToPDF(dir_.Child("out.pdf"), settings, callback); }).join();
-  ASSERT_TRUE(RunUntil([&] { return callback->finished; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return callback->finished; }));
   EXPECT_TRUE(callback->ok);
   EXPECT_EQ(callback->path, dir_.Child("out.pdf"));
   const std::string pdf = ReadFile(dir_.Child("out.pdf"));
@@ -114,7 +114,7 @@ TEST_F(FrameworkServicesTest, LongPagesGetMorePagesAndUnwritablePathsFail) {
   CefRefPtr<CefBrowser> browser = OpenPage("<p>" + words + "</p>");
   CefRefPtr<PdfCallback> callback = new PdfCallback();
   browser->GetHost()->PrintToPDF(dir_.Child("long.pdf"), CefPdfPrintSettings(), callback);
-  ASSERT_TRUE(RunUntil([&] { return callback->finished; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return callback->finished; }));
   ASSERT_TRUE(callback->ok);
   const std::string pdf = ReadFile(dir_.Child("long.pdf"));
   EXPECT_GT(CheckPdfStructure(pdf), 1);
@@ -124,7 +124,7 @@ TEST_F(FrameworkServicesTest, LongPagesGetMorePagesAndUnwritablePathsFail) {
 
   CefRefPtr<PdfCallback> failing = new PdfCallback();
   browser->GetHost()->PrintToPDF(dir_.Child("missing/out.pdf"), CefPdfPrintSettings(), failing);
-  ASSERT_TRUE(RunUntil([&] { return failing->finished; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return failing->finished; }));
   EXPECT_FALSE(failing->ok);
 }
 
@@ -154,7 +154,7 @@ TEST_F(FrameworkServicesTest, FileDialogsAskTheDesktopAndAnswerLater) {
       static_cast<FileDialogMode>(FILE_DIALOG_SAVE | FILE_DIALOG_OVERWRITEPROMPT_FLAG), "Save", "out.pdf",
       {".pdf"}, 0, callback);
   EXPECT_FALSE(callback->dismissed) << "the call returns before the dialog ends";
-  ASSERT_TRUE(RunUntil([&] { return callback->dismissed; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return callback->dismissed; }));
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].kind, FileDialogRequest::Kind::kSave);
   EXPECT_TRUE(asked[0].overwrite_prompt);
@@ -169,7 +169,7 @@ TEST_F(FrameworkServicesTest, FileDialogsAskTheDesktopAndAnswerLater) {
   std::thread([&] {
     browser->GetHost()->RunFileDialog(FILE_DIALOG_OPEN, "", "", {}, 0, unanswered);
   }).join();
-  ASSERT_TRUE(RunUntil([&] { return unanswered->dismissed; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return unanswered->dismissed; }));
   EXPECT_TRUE(unanswered->paths.empty()) << "without a screen the dialog is dismissed";
   EXPECT_EQ(asked.size(), 1u);
 }
@@ -190,7 +190,7 @@ TEST_F(FrameworkServicesTest, TracesRecordTheLoadsBetweenBeginAndEnd) {
   OpenPage("<p>traced</p>", "http://a.test/traced");
   CefRefPtr<TraceCallback> callback = new TraceCallback();
   ASSERT_TRUE(CefEndTracing(dir_.Child("trace.json"), callback));
-  ASSERT_TRUE(RunUntil([&] { return !callback->file.empty(); }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return !callback->file.empty(); }));
   EXPECT_EQ(callback->file, dir_.Child("trace.json"));
   CefString error;
   CefRefPtr<CefValue> trace = CefParseJSONAndReturnError(ReadFile(callback->file), JSON_PARSER_RFC, error);
@@ -225,7 +225,7 @@ TEST_F(FrameworkServicesTest, WithoutPluginsTheVisitorIsOnlyDroppedOnTheUiThread
   int visits = 0;
   bool dropped_on_ui = false;
   std::thread([&] { CefVisitWebPluginInfo(new PluginVisitor(&visits, &dropped_on_ui)); }).join();
-  ASSERT_TRUE(RunUntil([&] { return dropped_on_ui; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return dropped_on_ui; }));
   EXPECT_EQ(visits, 0);
 }
 
@@ -234,7 +234,7 @@ TEST_F(FrameworkServicesTest, WithoutPluginsTheVisitorIsOnlyDroppedOnTheUiThread
 CefRefPtr<ExtensionRecorder> LoadExtension(const std::string& path, CefRefPtr<CefDictionaryValue> manifest) {
   CefRefPtr<ExtensionRecorder> recorder = new ExtensionRecorder();
   CefRequestContext::GetGlobalContext()->LoadExtension(path, manifest, recorder);
-  EXPECT_TRUE(RunUntil([&] { return recorder->done(); }));
+  EXPECT_TRUE(RunMainLoopUntil([&] { return recorder->done(); }));
   return recorder;
 }
 
@@ -318,7 +318,7 @@ TEST_F(FrameworkServicesTest, PrintIsRecordedAndZoomMayBeSetFromAnyThread) {
   browser->GetHost()->Print();
   EXPECT_EQ(cef_testing::PrintRequests(), std::vector<int>{browser->GetIdentifier()});
   std::thread([&] { browser->GetHost()->SetZoomLevel(1.5); }).join();
-  ASSERT_TRUE(RunUntil([&] { return browser->GetHost()->GetZoomLevel() == 1.5; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return browser->GetHost()->GetZoomLevel() == 1.5; }));
 }
 
 }  // namespace

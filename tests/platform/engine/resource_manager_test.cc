@@ -10,7 +10,7 @@
 #include "tests/support/http_fixture.h"
 #include "tests/support/managed_client.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/ui_loop.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include "include/cef_path_util.h"
 #include "tests/shell/tooling/tooling_fixture.h"
 #include "tests/support/extension_recorder.h"
-#include "tests/support/ui_loop.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
 using namespace client::extension_util;
 using test_support::ExtensionRecorder;
-using test_support::RunUntil;
+using test_support::RunMainLoopUntil;
 using tooling_test::ToolingTest;
 
 std::string ResourcesPrefix() {
@@ -80,7 +80,7 @@ class ExtensionLoadTest : public ToolingTest {
   CefRefPtr<CefExtension> LoadFrom(const std::string& path) {
     CefRefPtr<ExtensionRecorder> recorder = new ExtensionRecorder();
     std::thread([&] { LoadExtension(CefRequestContext::GetGlobalContext(), path, recorder); }).join();
-    EXPECT_TRUE(RunUntil([&] { return recorder->done(); }));
+    EXPECT_TRUE(RunMainLoopUntil([&] { return recorder->done(); }));
     EXPECT_EQ(recorder->failed, ERR_NONE);
     return recorder->loaded;
   }

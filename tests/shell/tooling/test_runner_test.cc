@@ -9,7 +9,7 @@
 #include "platform/desktop/file_dialog.h"
 #include "tests/shell/tooling/tooling_fixture.h"
 #include "tests/support/fixed_page_provider.h"
-#include "tests/support/ui_loop.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ using client::test_runner::RunTest;
 using platform::desktop::FileDialogAnswer;
 using platform::desktop::FileDialogRequest;
 using test_support::ReadFile;
-using test_support::RunUntil;
+using test_support::RunMainLoopUntil;
 using tooling_test::ToolingTest;
 namespace ids = client::test_runner;
 
@@ -38,7 +38,7 @@ class TestRunnerTest : public ToolingTest {
   CefRefPtr<CefBrowser> browser() { return client_->browser(); }
   std::vector<std::string> Scripts() { return engine_.renderer().ExecutedScripts(); }
   bool WaitForScript(const std::string& script) {
-    return RunUntil([&] {
+    return RunMainLoopUntil([&] {
       const auto scripts = Scripts();
       return std::find(scripts.begin(), scripts.end(), script) != scripts.end();
     });
@@ -130,7 +130,7 @@ TEST_F(TestRunnerTest, PrintZoomAndTheFrameRatePrompt) {
   RunTest(browser(), ids::kTestZoomReset);
   EXPECT_DOUBLE_EQ(browser()->GetHost()->GetZoomLevel(), 0.0);
   std::thread([&] { RunTest(browser(), ids::kTestZoomOut); }).join();
-  EXPECT_TRUE(RunUntil([&] { return browser()->GetHost()->GetZoomLevel() == -0.5; }))
+  EXPECT_TRUE(RunMainLoopUntil([&] { return browser()->GetHost()->GetZoomLevel() == -0.5; }))
       << "off the UI thread the zoom moves over to it";
 
   RunTest(browser(), ids::kTestSetFps);
@@ -167,7 +167,7 @@ TEST_F(TestRunnerTest, EndingATraceSavesItWhereTheUserSays) {
   answer_.paths.clear();
   RunTest(browser(), ids::kTestTracingBegin);
   RunTest(browser(), ids::kTestTracingEnd);
-  ASSERT_TRUE(RunUntil([&] { return dialogs_.size() == 2; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return dialogs_.size() == 2; }));
   EXPECT_TRUE(CefBeginTracing("", nullptr)) << "the cancelled trace was ended and discarded";
   EXPECT_EQ(Scripts().size(), 1u) << "and nothing was shown";
 }
@@ -189,7 +189,7 @@ TEST_F(TestRunnerTest, PrintingToPdfWritesTheFileAndSaysHowItWent) {
 
   answer_.paths.clear();
   RunTest(browser(), ids::kTestPrintToPdf);
-  ASSERT_TRUE(RunUntil([&] { return dialogs_.size() == 3; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return dialogs_.size() == 3; }));
   RunTest(browser(), ids::kTestPluginInfo);
   Loaded();
   EXPECT_EQ(Scripts().size(), 2u) << "a cancelled dialog prints nothing";

@@ -1,0 +1,45 @@
+#include "services/js/sent_to_main_exe.h"
+
+#include <map>
+#include <utility>
+
+#include "shell/main_message_loop.h"
+
+namespace client {
+namespace {
+
+std::map<int, CefRefPtr<CefBrowser>>& PageCallBrowsers() {
+  static std::map<int, CefRefPtr<CefBrowser>> browsers;
+  return browsers;
+}
+
+CefRefPtr<CefBrowser> FindPageCallBrowser(int browser_id) {
+  const auto it = PageCallBrowsers().find(browser_id);
+  return it == PageCallBrowsers().end() ? nullptr : it->second;
+}
+
+}  // namespace
+
+void RegisterPageCallBrowser(CefRefPtr<CefBrowser> browser) {
+  if (browser)
+    PageCallBrowsers()[browser->GetIdentifier()] = browser;
+}
+
+void UnregisterPageCallBrowser(int browser_id) { PageCallBrowsers().erase(browser_id); }
+
+}  // namespace client
+
+void SentToMainExe(std::string statement, int browser_id) {
+  client::MainMessageLoop* loop = client::MainMessageLoop::Get();
+  if (!loop)
+    return;
+  if (!loop->RunsTasksOnCurrentThread()) {
+    loop->PostClosure([statement = std::move(statement), browser_id] { SentToMainExe(statement, browser_id); });
+    return;
+  }
+  CefRefPtr<CefBrowser> browser = client::FindPageCallBrowser(browser_id);
+  CefRefPtr<CefFrame> frame = browser ? browser->GetMainFrame() : nullptr;
+  if (!frame)
+    return;
+  frame->ExecuteJavaScript(statement.substr(0, statement.find('\0')), frame->GetURL(), 0);
+}

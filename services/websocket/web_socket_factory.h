@@ -1,0 +1,103 @@
+// The process's one secure WebSocket connection, to a server the page names:
+// texts queued for the server go out once it is open, the server's texts go
+// to the page as web_message calls, and an empty text frame goes out every
+// heartbeat while it is open. Nothing reconnects by itself.
+//
+// Threads: the endpoint's io thread runs every call on the connection (so
+// the connection is only ever touched from there); a delivery thread, a
+// sender thread and a heartbeat thread. Requests come from the UI thread.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <websocketpp/client.hpp>
+#include <websocketpp/config/asio_client.hpp>
+
+struct WebSocketOptions {
+  std::chrono::milliseconds heartbeat = std::chrono::seconds(1);
+  // Trusted besides the system's certificate authorities (PEM); tests only.
+  std::string extra_ca_file;
+};
+
+class WebSocketFactory {
+ public:
+  using Client = websocketpp::client<websocketpp::config::asio_tls_client>;
+  using Options = WebSocketOptions;
+
+  // The process's client: made on the UI thread by the first request that
+  // connects, closes or sends, and never deleted.
+  static WebSocketFactory* m_pInstance;
+
+  explicit WebSocketFactory(Options options = Options());
+  // Stops and joins the threads (the process's client is never deleted).
+  ~WebSocketFactory();
+  WebSocketFactory(const WebSocketFactory&) = delete;
+  WebSocketFactory& operator=(const WebSocketFactory&) = delete;
+
+  // UI thread. Connects to `url` for the browser `browser_id`, unless a
+  // connection whose host (and port, unless it is the default one) appears
+  // in `url` is connecting or open; starts the threads the first time.
+  bool CreateWebSocket(std::string url, int browser_id);
+  // UI thread. False when `url` cannot be used; true when a connection is
+  // connecting or open, or was started.
+  bool ConnectFromeUser(std::string url);
+  bool isConnect();
+  void PushMessage(std::string text, std::string);
+  // The sender's send: true when the text went out as one text frame.
+  bool SendSocketMessage(std::string text);
+  void CloseWebSocket();
+  bool SendWebMessageToJS(std::string text, std::string, int n);
+
+ private:
+  enum class State { none, connecting, open, closed };
+
+  void initEndPoint();
+  bool RequireServerIdentity(const Client::connection_ptr& connection);
+  void StartThreads();
+  websocketpp::connection_hdl Handle();
+  bool IsCurrent(const websocketpp::connection_hdl& hdl);
+  bool IsOpen();
+  void SetStateIfCurrent(const websocketpp::connection_hdl& hdl, State state);
+  void OnIoThread(std::function<void()> task);
+  void WakeSender();
+
+  void on_message(websocketpp::connection_hdl hdl, Client::message_ptr message);
+  void on_open(websocketpp::connection_hdl hdl);
+  void on_close(websocketpp::connection_hdl hdl);
+  void on_fail(websocketpp::connection_hdl hdl);
+  websocketpp::lib::shared_ptr<boost::asio::ssl::context> on_tls_init(websocketpp::connection_hdl hdl);
+
+  void MessageToClientPorc();
+  void MessageToServerPorc();
+  void HeartProc();
+
+  std::string m_hostPort;
+  int m_browserId = 0;
+  std::mutex m_sendMutex;
+  std::condition_variable m_sendCond;
+  std::mutex m_recvMutex;
+  std::condition_variable m_recvCond;
+  Client m_client;
+  websocketpp::connection_hdl m_hdl;
+  std::thread m_runThread, m_sendThread, m_recvThread, m_heartThread;
+  std::vector<std::string> m_sendQueue;
+  std::vector<std::string> m_recvQueue;
+
+  const Options m_options;
+  std::mutex m_stateMutex;  // guards m_hostPort, m_browserId, m_hdl, m_state
+  State m_state = State::none;
+  uint64_t m_sendWakeups = 0;   // under m_sendMutex
+  uint64_t m_sendClears = 0;    // under m_sendMutex
+  std::mutex m_heartMutex;
+  std::condition_variable m_heartCond;
+  std::atomic<bool> m_stopping{false};
+  bool m_threadsStarted = false;  // UI thread
+};
