@@ -89,9 +89,10 @@ void LoadExtension(CefRefPtr<CefRequestContext> request_context, const std::stri
     return;
   }
   if (IsInternalExtension(extension_path)) {
-    GetInternalManifest(extension_path, [request_context, extension_path, handler](CefRefPtr<CefDictionaryValue> manifest) {
-      LoadExtensionWithManifest(request_context, extension_path, handler, manifest);
-    });
+    GetInternalManifest(extension_path,
+                        [request_context, extension_path, handler](CefRefPtr<CefDictionaryValue> manifest) {
+                          LoadExtensionWithManifest(request_context, extension_path, handler, manifest);
+                        });
     return;
   }
   request_context->LoadExtension(extension_path, nullptr, handler);

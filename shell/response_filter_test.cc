@@ -110,7 +110,9 @@ class PassThruResponseFilter : public CefResponseFilter {
   IMPLEMENT_REFCOUNTING(PassThruResponseFilter);
 };
 
-bool StartsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 }  // namespace
 

@@ -61,7 +61,8 @@ class PluginVisitor : public CefWebPluginInfoVisitor {
  public:
   explicit PluginVisitor(CefRefPtr<CefBrowser> browser)
       : browser_(browser),
-        html_("<html><head><title>Plugin Info Test</title></head><body bgcolor=\"white\">\n<b>Installed plugins:</b>") {}
+        html_("<html><head><title>Plugin Info Test</title></head><body bgcolor=\"white\">\n"
+              "<b>Installed plugins:</b>") {}
 
   ~PluginVisitor() override {
     html_ += "\n</body></html>";

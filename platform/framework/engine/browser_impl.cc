@@ -718,7 +718,8 @@ void BrowserImpl::PrintToPDF(const CefString& path, const CefPdfPrintSettings& s
                              CefRefPtr<CefPdfPrintCallback> callback) {
   if (!CefCurrentlyOn(TID_UI)) {
     CefRefPtr<BrowserImpl> self(this);
-    CefPostTask(TID_UI, base::Closure([self, path, settings, callback] { self->PrintToPDF(path, settings, callback); }));
+    CefPostTask(TID_UI,
+                base::Closure([self, path, settings, callback] { self->PrintToPDF(path, settings, callback); }));
     return;
   }
   CefRefPtr<FrameImpl> frame = main_frame_;

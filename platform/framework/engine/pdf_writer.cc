@@ -53,9 +53,9 @@ std::vector<std::u32string> WrapLines(const std::u32string& text, size_t columns
   std::u32string line;
   size_t position = 0;
   while (position < text.size()) {
-    const size_t blank = text.find(U' ', position);
-    std::u32string word = text.substr(position, blank == std::u32string::npos ? std::u32string::npos : blank - position);
-    position = blank == std::u32string::npos ? text.size() : blank + 1;
+    const size_t blank = std::min(text.find(U' ', position), text.size());
+    std::u32string word = text.substr(position, blank - position);
+    position = blank + 1;
     while (!word.empty()) {
       const size_t room = line.empty() ? columns : (line.size() + 1 < columns ? columns - line.size() - 1 : 0);
       if (word.size() <= room) {
