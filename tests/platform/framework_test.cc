@@ -153,9 +153,4 @@ TEST_F(FrameworkTest, LogSeverityFromTheSettingsFiltersMessages) {
   EXPECT_NE(output.find("shown"), std::string::npos);
 }
 
-TEST(ExecuteProcessTest, TheBrowserProcessIsLeftToCefInitialize) {
-  static const char* argv[] = {"tillora", "--url=x"};
-  EXPECT_EQ(CefExecuteProcess(CefMainArgs(2, const_cast<char**>(argv)), nullptr, nullptr), -1);
-}
-
 }  // namespace

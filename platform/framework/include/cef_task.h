@@ -1,6 +1,8 @@
 // Tasks and the framework's named threads. TID_UI is the thread that called
 // CefInitialize (its tasks run on the main run loop); TID_IO and TID_FILE are
-// threads of the framework's own. Posting fails (returns false) when the
+// threads of the framework's own; TID_RENDERER is a renderer's main thread
+// (the calling thread's own renderer, else the first renderer of the
+// process). Posting fails (returns false) when the
 // thread is not running, and the task is dropped.
 #pragma once
 

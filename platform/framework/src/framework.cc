@@ -1,7 +1,6 @@
-// The framework's entry points: start-up and shut-down, the UI thread's loop
-// and sub-process dispatch.
-#include <iostream>
-
+// The framework's entry points: start-up and shut-down and the UI thread's
+// loop. Sub-processes start in CefExecuteProcess, which the renderer library
+// holds.
 #include "include/base/cef_logging.h"
 #include "include/cef_app.h"
 #include "platform/framework/engine/browser_registry.h"
@@ -60,23 +59,6 @@ void RegisterCustomSchemes(CefRefPtr<CefApp> application) {
 
 using cef_internal::FrameworkState;
 using cef_internal::State;
-
-int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application, void*) {
-  CefRefPtr<CefCommandLine> command_line = cef_internal::CommandLineFromArgs(args);
-  if (!command_line->HasSwitch("type"))
-    return -1;
-  {
-    FrameworkState& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    state.global_command_line = command_line;
-  }
-  cef_internal::RegisterCustomSchemes(application);
-  const std::string type = command_line->GetSwitchValue("type");
-  if (application)
-    application->OnBeforeCommandLineProcessing(type, command_line);
-  std::cerr << "unsupported sub-process type: " << type << std::endl;
-  return 1;
-}
 
 bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefPtr<CefApp> application, void*) {
   FrameworkState& state = State();

@@ -1,0 +1,14 @@
+// The renderer main loops of this process, for TID_RENDERER tasks. A helper
+// process has one renderer; tests may run renderers on threads of their own
+// next to a browser side.
+#pragma once
+
+#include "platform/runloop/run_loop.h"
+
+namespace cef_internal {
+
+// `loop` must stay alive until unregistered.
+void RegisterRendererLoop(platform::RunLoop* loop);
+void UnregisterRendererLoop(platform::RunLoop* loop);
+
+}  // namespace cef_internal
