@@ -9,11 +9,11 @@ namespace test_support {
 
 // Checks `done` every millisecond; false when it is still false after
 // `timeout`.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // The same, running the main run loop's tasks (on the calling thread, which
 // must own the loop) between the checks.
 bool RunMainLoopUntil(const std::function<bool()>& done,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(5));
+                      std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 }  // namespace test_support

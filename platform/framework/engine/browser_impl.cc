@@ -326,13 +326,19 @@ void BrowserImpl::Commit(CefRefPtr<FrameImpl> frame, const std::string& url, con
     }
   }
   frame->SetDocument(url, html);
-  if (Client()) {
-    if (CefRefPtr<CefDisplayHandler> display = Client()->GetDisplayHandler())
+  // The client's callbacks below may start another navigation of the frame,
+  // which replaces this pending load.
+  const cef_transition_type_t transition = pending.transition;
+  const int http_status = pending.http_status;
+  const uint64_t load_id = pending.id;
+  if (CefRefPtr<CefClient> client = Client()) {
+    if (CefRefPtr<CefDisplayHandler> display = client->GetDisplayHandler())
       display->OnAddressChange(this, frame, url);
-    if (CefRefPtr<CefLoadHandler> load = Client()->GetLoadHandler())
-      load->OnLoadStart(this, frame, pending_loads_[frame->GetIdentifier()].transition);
+    if (CefRefPtr<CefLoadHandler> load = client->GetLoadHandler())
+      load->OnLoadStart(this, frame, transition);
   }
-  if (closed_)
+  auto still_pending = pending_loads_.find(frame->GetIdentifier());
+  if (closed_ || still_pending == pending_loads_.end() || still_pending->second.id != load_id)
     return;
   SendToRenderer(ipc::MessageWriter(ipc::kCommitDocument)
                      .Int32(identifier_)
@@ -341,6 +347,7 @@ void BrowserImpl::Commit(CefRefPtr<FrameImpl> frame, const std::string& url, con
                      .String(frame->GetName())
                      .String(url)
                      .String(html)
+                     .Int32(http_status)
                      .Take());
 }
 

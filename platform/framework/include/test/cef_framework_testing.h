@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "include/cef_frame.h"
+
 namespace cef_testing {
 
 struct CustomScheme {
@@ -30,6 +32,10 @@ std::vector<int> PrintRequests();
 // helper. `runner` gets the renderer's end of the socket and returns when
 // the renderer is done.
 void SetInProcessRenderer(std::function<void(int fd)> runner);
+
+// Moves the focus of the frame's document to the element with that id, as a
+// click would (an empty id: no node has the focus).
+void FocusElement(CefRefPtr<CefFrame> frame, const std::string& element_id);
 
 // Browsers created and not yet closed.
 size_t LiveBrowserCount();
