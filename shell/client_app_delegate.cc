@@ -7,7 +7,7 @@
 #include "platform/desktop/nib.h"
 #include "platform/desktop/user_folders.h"
 #include "shell/main_context.h"
-#include "shell/pending_entry_points.h"
+#include "shell/test_runner.h"
 #include "shell/resource_util.h"
 #include "shell/root_window.h"
 #include "shell/root_window_manager.h"

@@ -20,7 +20,7 @@
 #include "shell/main_context_impl.h"
 #include "shell/main_message_loop_external_pump.h"
 #include "shell/main_message_loop_std.h"
-#include "shell/pending_entry_points.h"
+#include "shell/test_runner.h"
 #include "shell/window_helper.h"
 
 namespace client {

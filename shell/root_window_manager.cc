@@ -9,7 +9,7 @@
 #include "shell/client_switches.h"
 #include "shell/main_context.h"
 #include "shell/main_message_loop.h"
-#include "shell/pending_entry_points.h"
+#include "shell/test_runner.h"
 
 namespace client {
 namespace {
