@@ -17,6 +17,11 @@ bool RootWindow::Release() const {
   return true;
 }
 
+void RootWindow::OnExtensionsChanged(const ExtensionSet& extensions) {
+  for (const auto& extension : extensions)
+    delegate_->CreateExtensionWindow(extension, CefRect(), base::Closure(), WithWindowlessRendering());
+}
+
 scoped_refptr<RootWindow> RootWindow::Create(bool use_views) {
   if (use_views)
     LOG(FATAL) << "Views framework is not supported on this platform.";

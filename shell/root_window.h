@@ -3,8 +3,11 @@
 // main thread; everything else about them happens on the main thread.
 #pragma once
 
+#include <set>
+
 #include "include/base/cef_ref_counted.h"
 #include "include/cef_browser.h"
+#include "include/cef_extension.h"
 #include "include/cef_request_context.h"
 #include "platform/desktop/view.h"
 #include "platform/desktop/window.h"
@@ -15,6 +18,8 @@ namespace client {
 
 class RootWindow : public CefBaseRefCounted {
  public:
+  using ExtensionSet = std::set<CefRefPtr<CefExtension>>;
+
   // How the owner (the root-window manager) hears of the root window.
   class Delegate {
    public:
@@ -29,6 +34,9 @@ class RootWindow : public CefBaseRefCounted {
     // The native window became the key window.
     virtual void OnRootWindowActivated(RootWindow* root_window) = 0;
     virtual void OnBrowserCreated(RootWindow* root_window, CefRefPtr<CefBrowser> browser) = 0;
+    // Opens a window for an extension's page, unless one shows it already.
+    virtual void CreateExtensionWindow(CefRefPtr<CefExtension> extension, const CefRect& source_bounds,
+                                       const base::Closure& close_callback, bool with_osr) = 0;
 
    protected:
     virtual ~Delegate() = default;
@@ -66,6 +74,8 @@ class RootWindow : public CefBaseRefCounted {
   virtual platform::desktop::View* GetWindowHandle() const = 0;
   virtual bool WithWindowlessRendering() const = 0;
   virtual bool WithExtension() const = 0;
+  // The loaded extensions changed: asks for a window for each of them.
+  virtual void OnExtensionsChanged(const ExtensionSet& extensions);
 
   // CefBaseRefCounted
   void AddRef() const override { ref_count_.AddRef(); }

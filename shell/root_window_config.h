@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "include/base/cef_callback.h"
 #include "include/internal/cef_types.h"
 
 namespace client {
@@ -21,6 +22,10 @@ struct RootWindowConfig {
   bool initially_hidden = false;
   // The requested content rectangle; empty means the default size and place.
   CefRect bounds;
+  // The element that opened an extension window, and what runs when that
+  // window closes; carried along, not acted on.
+  CefRect source_bounds;
+  base::Closure close_callback;
   // The browser's start page (UTF-8).
   std::string url;
 };

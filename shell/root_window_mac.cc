@@ -55,6 +55,7 @@ constexpr unsigned kAddressFieldAutoresizing =
 constexpr int kMinimumSavedSize = 100;
 
 std::atomic<RootWindowMac::HotUpdateFunction> g_hot_update{nullptr};
+std::atomic<int> g_instance_count{0};
 
 Rect VisibleFrame(const Screen* screen) { return screen ? screen->visibleFrame() : Rect(); }
 
@@ -86,11 +87,16 @@ bool IsUsablePlacement(const WindowCollection& saved) {
 
 }  // namespace
 
-RootWindowMac::RootWindowMac() = default;
+RootWindowMac::RootWindowMac() { ++g_instance_count; }
 
-RootWindowMac::~RootWindowMac() { HandBackPrinterStateHook(this); }
+RootWindowMac::~RootWindowMac() {
+  HandBackPrinterStateHook(this);
+  --g_instance_count;
+}
 
 void RootWindowMac::SetHotUpdateForTesting(HotUpdateFunction update) { g_hot_update = update; }
+
+int RootWindowMac::InstanceCountForTesting() { return g_instance_count; }
 
 void RootWindowMac::Init(RootWindow::Delegate* delegate, const RootWindowConfig& config,
                          const CefBrowserSettings& settings) {

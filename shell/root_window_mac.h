@@ -32,6 +32,9 @@ class RootWindowMac : public RootWindow, public BrowserWindow::Delegate {
   // browser is created; null restores it. For tests.
   using HotUpdateFunction = void (*)();
   static void SetHotUpdateForTesting(HotUpdateFunction update);
+  // Root windows made and not yet deleted. For tests, which wait for every
+  // update thread's reference to go before the framework stops.
+  static int InstanceCountForTesting();
 
   // RootWindow
   void Init(RootWindow::Delegate* delegate, const RootWindowConfig& config,

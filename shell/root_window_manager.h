@@ -29,6 +29,17 @@ class RootWindowManager : public RootWindow::Delegate {
                                                     const CefPopupFeatures& popup_features,
                                                     CefWindowInfo& window_info, CefRefPtr<CefClient>& client,
                                                     CefBrowserSettings& settings);
+  // A window for the extension's browser-action page, hidden until its
+  // browser exists; null for an extension without such a page.
+  scoped_refptr<RootWindow> CreateRootWindowAsExtension(CefRefPtr<CefExtension> extension,
+                                                        const CefRect& source_bounds,
+                                                        const base::Closure& close_callback, bool with_controls,
+                                                        bool with_osr);
+  // Some extension window's browser shows an extension of the same identifier.
+  bool HasRootWindowAsExtension(CefRefPtr<CefExtension> extension) const;
+  // Any thread. Keeps an extension that has a browser-action page, once per
+  // identifier, and asks every other root window for a window for it.
+  void AddExtension(CefRefPtr<CefExtension> extension);
   // The first root window, in set order, whose browser has the identifier.
   scoped_refptr<RootWindow> GetWindowForBrowser(int browser_id) const;
   // Any thread.
@@ -43,11 +54,14 @@ class RootWindowManager : public RootWindow::Delegate {
   void OnRootWindowDestroyed(RootWindow* root_window) override;
   void OnRootWindowActivated(RootWindow* root_window) override;
   void OnBrowserCreated(RootWindow* root_window, CefRefPtr<CefBrowser> browser) override;
+  void CreateExtensionWindow(CefRefPtr<CefExtension> extension, const CefRect& source_bounds,
+                             const base::Closure& close_callback, bool with_osr) override;
 
  private:
   void OnRootWindowCreated(scoped_refptr<RootWindow> root_window);
   // Whole seconds since the epoch, never the same twice.
   int64_t UniqueCacheTime();
+  CefRefPtr<CefRequestContext> CreateRequestContext(const CefRequestContextSettings* settings);
 
   const bool quit_after_last_window_;
   bool request_context_per_browser_ = false;
@@ -58,6 +72,7 @@ class RootWindowManager : public RootWindow::Delegate {
   CefRefPtr<CefBrowser> active_browser_;
   TempWindowMac temp_window_;
   CefRefPtr<CefRequestContext> shared_request_context_;
+  RootWindow::ExtensionSet extensions_;
   int64_t last_cache_time_ = 0;
 };
 

@@ -7,7 +7,6 @@
 #include "include/cef_app.h"
 #include "include/test/cef_framework_testing.h"
 #include "platform/desktop/application.h"
-#include "platform/runloop/run_loop.h"
 #include "tests/support/command_line.h"
 #include "tests/support/wait_until.h"
 
@@ -19,12 +18,6 @@ std::condition_variable g_gate_changed;
 bool g_gate_open = true;
 std::function<void()> g_before_return;
 std::atomic<int> g_passes{0};
-std::atomic<int> g_ended{0};
-
-// Counts its thread's end: update threads end after posting their work.
-struct ThreadEndCounter {
-  ~ThreadEndCounter() { ++g_ended; }
-};
 
 }  // namespace
 
@@ -46,11 +39,7 @@ void UpdateGate::SetBeforeReturn(std::function<void()> task) {
 
 int UpdateGate::Passes() { return g_passes; }
 
-int UpdateGate::ThreadsEnded() { return g_ended; }
-
 void UpdateGate::Pass() {
-  static thread_local ThreadEndCounter end_counter;
-  (void)&end_counter;
   std::function<void()> before_return;
   {
     std::unique_lock<std::mutex> lock(g_gate_mutex);
@@ -64,7 +53,6 @@ void UpdateGate::Pass() {
 
 void WindowRoadTest::SetUp() {
   client::RootWindowMac::SetHotUpdateForTesting(&UpdateGate::Pass);
-  update_threads_ended_before_ = UpdateGate::ThreadsEnded();
   http_.Set("/index.html", {200, "text/html", "<html><title>Page</title></html>"});
   std::vector<const char*> switches = Switches();
   context_ = std::make_unique<client::MainContextImpl>(test_support::MakeCommandLine(switches), true);
@@ -79,16 +67,11 @@ void WindowRoadTest::TearDown() {
   UpdateGate::Open();
   if (manager())
     manager()->CloseAllWindows(true);
-  // Only the hidden window of the manager is left once every root window
-  // has ended; the work the update threads posted runs before the marker.
-  test_support::RunMainLoopUntil([this] {
-    return platform::desktop::Application::sharedApplication()->windows().size() <= 1 &&
-           cef_testing::LiveBrowserCount() == 0 &&
-           UpdateGate::ThreadsEnded() - update_threads_ended_before_ == update_threads_started_;
+  // Every root window is deleted once its window, its browser and its update
+  // thread are gone.
+  test_support::RunMainLoopUntil([] {
+    return client::RootWindowMac::InstanceCountForTesting() == 0 && cef_testing::LiveBrowserCount() == 0;
   });
-  bool marker_ran = false;
-  platform::RunLoop::Main()->PostTask([&marker_ran] { marker_ran = true; });
-  test_support::RunMainLoopUntil([&marker_ran] { return marker_ran; });
   context_->Shutdown();
   loop_.reset();
   context_.reset();
@@ -102,7 +85,6 @@ client::RootWindowConfig WindowRoadTest::PageConfig() const {
 }
 
 scoped_refptr<client::RootWindow> WindowRoadTest::Open(const client::RootWindowConfig& config) {
-  ++update_threads_started_;
   return manager()->CreateRootWindow(config);
 }
 

@@ -39,9 +39,6 @@ class UpdateGate {
   // Runs on the update thread just before the update returns.
   static void SetBeforeReturn(std::function<void()> task);
   static int Passes();
-  // Update threads that have ended, and so have posted their browser
-  // creation.
-  static int ThreadsEnded();
   // The update that root windows run in these tests.
   static void Pass();
 };
@@ -72,11 +69,6 @@ class WindowRoadTest : public testing::Test {
   engine_test::ScriptedRenderer renderer_;
   std::unique_ptr<client::MainContextImpl> context_;
   std::unique_ptr<CountingLoop> loop_;
-
- private:
-  // Each normal root window starts one update thread.
-  int update_threads_started_ = 0;
-  int update_threads_ended_before_ = 0;
 };
 
 }  // namespace window_road_test
