@@ -14,8 +14,17 @@ set(TILLORA_HOT_UPDATE_BASE_ADDRESS "" CACHE STRING "Base address of the hot-upd
 configure_file("${CMAKE_SOURCE_DIR}/resources/Info.plist.in" "${TILLORA_BUNDLE}/Contents/Info.plist" @ONLY)
 configure_file("${CMAKE_SOURCE_DIR}/resources/Info.plist.in" "${TILLORA_HELPER_BUNDLE}/Contents/Info.plist" @ONLY)
 
+# The test tooling's pages, logo and internal extensions, served under http://tests/, client://tests/ and
+# chrome-extension:// from the top of the resource folder.
+file(GLOB_RECURSE TILLORA_TEST_RESOURCE_FILES CONFIGURE_DEPENDS
+  RELATIVE "${CMAKE_SOURCE_DIR}/resources" "${CMAKE_SOURCE_DIR}/resources/*.html" "${CMAKE_SOURCE_DIR}/resources/*.png"
+  "${CMAKE_SOURCE_DIR}/resources/extensions/*")
+list(FILTER TILLORA_TEST_RESOURCE_FILES EXCLUDE REGEX "^(app|error)/")
 file(GLOB_RECURSE TILLORA_RESOURCE_FILES CONFIGURE_DEPENDS
   RELATIVE "${CMAKE_SOURCE_DIR}/resources" "${CMAKE_SOURCE_DIR}/resources/app/*" "${CMAKE_SOURCE_DIR}/resources/error/*")
+# The interface resources (the menu bar) at the top of the resource folder.
+file(GLOB TILLORA_NIB_FILES CONFIGURE_DEPENDS RELATIVE "${CMAKE_SOURCE_DIR}/resources" "${CMAKE_SOURCE_DIR}/resources/*.xml")
+list(APPEND TILLORA_RESOURCE_FILES ${TILLORA_TEST_RESOURCE_FILES} ${TILLORA_NIB_FILES})
 set(TILLORA_RESOURCE_OUTPUTS "")
 foreach(f ${TILLORA_RESOURCE_FILES})
   add_custom_command(OUTPUT "${TILLORA_BUNDLE_RESOURCES}/${f}"

@@ -1,12 +1,16 @@
 #include "helper/client_app_renderer.h"
 
 #include "helper/client_renderer.h"
+#include "helper/performance_test.h"
 
 namespace client {
 
 ClientAppRenderer::ClientAppRenderer() { CreateDelegates(delegates_); }
 
-void ClientAppRenderer::CreateDelegates(DelegateSet& delegates) { renderer::CreateDelegates(delegates); }
+void ClientAppRenderer::CreateDelegates(DelegateSet& delegates) {
+  renderer::CreateDelegates(delegates);
+  performance_test::CreateDelegates(delegates);
+}
 
 void ClientAppRenderer::OnRenderThreadCreated(CefRefPtr<CefListValue> extra_info) {
   for (const auto& delegate : delegates_)

@@ -110,7 +110,8 @@ class ClientAppRenderer : public ClientApp, public CefRenderProcessHandler {
                                 CefRefPtr<CefProcessMessage> message) override;
 
  private:
-  // The renderer's features. The performance-test delegate joins here.
+  // The renderer's features: the page functions and focus report, and the
+  // performance tests.
   static void CreateDelegates(DelegateSet& delegates);
 
   DelegateSet delegates_;

@@ -31,6 +31,10 @@ std::string MainBundlePath() {
 
 bool IsRunningFromBundle() { return EndsWith(MainBundlePath(), ".app"); }
 
+std::string ResourcePath() {
+  return IsRunningFromBundle() ? MainBundlePath() + "/Contents/Resources" : MainBundlePath();
+}
+
 std::string ReadPlistString(const std::string& plist_path, const std::string& key) {
   TiXmlDocument document;
   if (!document.LoadFile(plist_path.c_str()))

@@ -9,6 +9,9 @@ namespace platform::desktop {
 
 std::string MainBundlePath();
 bool IsRunningFromBundle();
+// The bundle's Contents/Resources folder; outside a bundle, the executable's
+// own folder.
+std::string ResourcePath();
 // A string value of the main bundle's Contents/Info.plist; empty when the
 // file or the key is missing.
 std::string InfoPlistValue(const std::string& key);

@@ -60,9 +60,11 @@ RunLoop::TimerId RunLoop::StartTimer(Task task, Duration delay) {
 }
 
 bool RunLoop::CancelTimer(TimerId id) {
+  Task cancelled;  // Destroyed after the lock is released, as in Run().
   std::lock_guard<std::mutex> lock(mutex_);
   for (auto it = delayed_.begin(); it != delayed_.end(); ++it) {
     if (it->second.id == id) {
+      cancelled = std::move(it->second.task);
       delayed_.erase(it);
       return true;
     }
@@ -134,6 +136,9 @@ void RunLoop::Run() {
     ready_.pop_front();
     lock.unlock();
     task();
+    // The task's captures go before the lock is taken again, since their
+    // destructors may post or cancel timers.
+    task = nullptr;
     lock.lock();
   }
   --run_depth_;

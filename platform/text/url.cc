@@ -104,6 +104,8 @@ std::string Prefix(const Url& url) {
 
 }  // namespace
 
+std::string Scheme(const std::string& text) { return Lower(text.substr(0, SchemeLength(text))); }
+
 std::optional<Url> Parse(const std::string& text) {
   const size_t scheme_length = SchemeLength(text);
   if (scheme_length == 0)

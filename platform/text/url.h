@@ -18,6 +18,10 @@ struct Url {
   std::string fragment;   // With its '#'; empty when absent.
 };
 
+// The scheme of "scheme:..." in lower case; empty when the text does not
+// begin with one.
+std::string Scheme(const std::string& text);
+
 // Only absolute URLs parse; nullopt for relative references and for
 // authorities that are not host[:port] with a numeric port.
 std::optional<Url> Parse(const std::string& text);

@@ -172,11 +172,13 @@ bool WebSocketFactory::SendSocketMessage(std::string text) {
   return sent.get();
 }
 
-// A connection that is not open yet refuses to close; it goes on to open.
+// A connection that is not open yet refuses to close, so the close waits
+// for the open; otherwise a close asked for during the handshake was lost.
 void WebSocketFactory::CloseWebSocket() {
   OnIoThread([this] {
-    websocketpp::lib::error_code ignored;
-    m_client.close(Handle(), websocketpp::close::status::blank, "", ignored);
+    websocketpp::lib::error_code error;
+    m_client.close(Handle(), websocketpp::close::status::blank, "", error);
+    m_closeWhenOpen = static_cast<bool>(error) && isConnect();
   });
 }
 
@@ -199,6 +201,12 @@ void WebSocketFactory::on_message(websocketpp::connection_hdl, Client::message_p
 
 void WebSocketFactory::on_open(websocketpp::connection_hdl hdl) {
   SetStateIfCurrent(hdl, State::open);
+  if (m_closeWhenOpen) {
+    m_closeWhenOpen = false;
+    websocketpp::lib::error_code ignored;
+    m_client.close(hdl, websocketpp::close::status::blank, "", ignored);
+    return;
+  }
   WakeSender();
 }
 

@@ -94,6 +94,8 @@ class WebSocketFactory {
   const Options m_options;
   std::mutex m_stateMutex;  // guards m_hostPort, m_browserId, m_hdl, m_state
   State m_state = State::none;
+  // A close asked for while the handshake ran; endpoint I/O thread only.
+  bool m_closeWhenOpen = false;
   uint64_t m_sendWakeups = 0;   // under m_sendMutex
   uint64_t m_sendClears = 0;    // under m_sendMutex
   std::mutex m_heartMutex;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -30,6 +31,18 @@ TEST(RunLoopTest, RunsTasksInPostingOrderUntilQuit) {
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
   EXPECT_EQ(loop.RunOnce(), 1);
   EXPECT_EQ(order.back(), 99);
+}
+
+TEST(RunLoopTest, ATaskWhoseCapturesPostWhenDestroyedDoesNotDeadlock) {
+  RunLoop loop;
+  // Posts Quit when the last copy of the capture goes.
+  std::shared_ptr<void> quits_when_destroyed(nullptr, [&loop](void*) { loop.PostTask([&loop] { loop.Quit(); }); });
+  loop.PostTask([quits_when_destroyed] {});
+  const RunLoop::TimerId timer = loop.StartTimer([quits_when_destroyed] {}, std::chrono::hours(1));
+  quits_when_destroyed.reset();
+  EXPECT_TRUE(loop.CancelTimer(timer));
+  loop.Run();
+  EXPECT_EQ(loop.RunOnce(), 0);
 }
 
 TEST(RunLoopTest, DelayedTasksAndTimersFollowTheInjectedClock) {

@@ -47,4 +47,14 @@ TEST(UrlTest, ReferencesResolveAgainstTheDocument) {
   EXPECT_EQ(platform::url::Resolve("http://tests", "a.js"), "http://tests/a.js");
 }
 
+TEST(UrlTest, TheSchemeOfAText) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"HTTP://example.com/", "http"}, {"mailto:a@b", "mailto"}, {"localhost:8080", "localhost"},
+      {"example.com/a:b", ""},        {"127.0.0.1:80/x", ""},    {"", ""},
+      {"-x:y", ""},
+  };
+  for (const auto& [text, scheme] : cases)
+    EXPECT_EQ(platform::url::Scheme(text), scheme) << text;
+}
+
 }  // namespace

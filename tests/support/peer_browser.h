@@ -34,6 +34,7 @@ class PeerFrame : public CefFrame {
   void GetSource(CefRefPtr<CefStringVisitor>) override {}
   void GetText(CefRefPtr<CefStringVisitor>) override {}
   void LoadURL(const CefString&) override {}
+  void LoadRequest(CefRefPtr<CefRequest>) override {}
   void LoadString(const CefString&, const CefString&) override {}
   void ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) override;
   bool IsMain() override { return parent_ == 0; }

@@ -4,15 +4,20 @@
 #include <mutex>
 
 #include "include/base/cef_logging.h"
+#include "include/cef_stream.h"
 #include "include/wrapper/cef_closure_task.h"
 #include "platform/framework/engine/browser_registry.h"
 #include "platform/framework/engine/dialog_callback.h"
+#include "platform/framework/engine/pdf_writer.h"
+#include "platform/framework/engine/request_context_impl.h"
 #include "platform/framework/engine/resource_job.h"
 #include "platform/framework/engine/subprocess_path.h"
+#include "platform/framework/engine/url.h"
 #include "platform/framework/engine/view_hooks.h"
 #include "platform/framework/ipc/protocol.h"
 #include "platform/framework/ipc/value_serialization.h"
 #include "platform/framework/src/framework_state.h"
+#include "platform/desktop/file_dialog.h"
 
 namespace cef_engine {
 namespace {
@@ -30,6 +35,51 @@ int NextBrowserId() {
 // half that is never below 2^31, so every consumer handles the full range.
 int64_t MakeFrameId(int browser_id, uint32_t number) {
   return (static_cast<int64_t>(browser_id) << 32) | static_cast<int64_t>(0x80000000u + number);
+}
+
+// The extension of `context` that a chrome-extension:// URL names, or null.
+CefRefPtr<CefExtension> ExtensionOf(CefRefPtr<CefRequestContext> context, const std::string& url) {
+  Url parsed;
+  auto* impl = dynamic_cast<RequestContextImpl*>(context.get());
+  if (!impl || !ParseUrl(url, parsed) || parsed.scheme != "chrome-extension")
+    return nullptr;
+  return impl->FindExtension(parsed.host);
+}
+
+constexpr double kPointsPerMicrometre = 72.0 / 25400.0;
+
+PdfLayout LayoutFor(const CefPdfPrintSettings& settings, const std::string& title) {
+  PdfLayout layout;
+  if (settings.page_width > 0 && settings.page_height > 0) {
+    layout.page_width = settings.page_width * kPointsPerMicrometre;
+    layout.page_height = settings.page_height * kPointsPerMicrometre;
+  }
+  if (settings.landscape)
+    std::swap(layout.page_width, layout.page_height);
+  layout.header_footer = settings.header_footer_enabled != 0;
+  layout.title = settings.header_footer_title.empty() ? title : settings.header_footer_title.ToString();
+  layout.url = settings.header_footer_url.ToString();
+  return layout;
+}
+
+// FILE thread.
+bool WritePdf(const std::string& path, const std::string& pdf) {
+  CefRefPtr<CefStreamWriter> writer = CefStreamWriter::CreateForFile(path);
+  return writer && writer->Write(pdf.data(), 1, pdf.size()) == pdf.size() && writer->Flush() == 0;
+}
+
+platform::desktop::FileDialogRequest::Kind DialogKind(FileDialogMode mode) {
+  using Kind = platform::desktop::FileDialogRequest::Kind;
+  switch (mode & FILE_DIALOG_TYPE_MASK) {
+    case FILE_DIALOG_OPEN_MULTIPLE:
+      return Kind::kOpenMultiple;
+    case FILE_DIALOG_OPEN_FOLDER:
+      return Kind::kOpenFolder;
+    case FILE_DIALOG_SAVE:
+      return Kind::kSave;
+    default:
+      return Kind::kOpen;
+  }
 }
 
 CefRefPtr<CefRequest> RequestFor(const std::string& url, cef_resource_type_t type) {
@@ -94,6 +144,7 @@ CefRefPtr<CefClient> BrowserImpl::Client() const {
 }
 
 void BrowserImpl::Start(const std::string& url) {
+  extension_ = ExtensionOf(request_context_, url);
   main_frame_ = CreateFrame(0, std::string());
   if (!window_info_.windowless_rendering_enabled && window_info_.parent_view && GetViewHooks().create_view) {
     view_ = GetViewHooks().create_view(
@@ -655,9 +706,69 @@ void BrowserImpl::SetFocus(bool focus) { (void)focus; }
 
 double BrowserImpl::GetZoomLevel() { return zoom_level_; }
 
-void BrowserImpl::SetZoomLevel(double zoom_level) { zoom_level_ = zoom_level; }
+void BrowserImpl::SetZoomLevel(double zoom_level) {
+  if (!CefCurrentlyOn(TID_UI)) {
+    CefRefPtr<BrowserImpl> self(this);
+    CefPostTask(TID_UI, base::Closure([self, zoom_level] { self->SetZoomLevel(zoom_level); }));
+    return;
+  }
+  zoom_level_ = zoom_level;
+}
 
-void BrowserImpl::Print() {}
+void BrowserImpl::Print() {
+  cef_internal::FrameworkState& state = cef_internal::State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  state.print_requests.push_back(identifier_);
+}
+
+void BrowserImpl::PrintToPDF(const CefString& path, const CefPdfPrintSettings& settings,
+                             CefRefPtr<CefPdfPrintCallback> callback) {
+  if (!CefCurrentlyOn(TID_UI)) {
+    CefRefPtr<BrowserImpl> self(this);
+    CefPostTask(TID_UI,
+                base::Closure([self, path, settings, callback] { self->PrintToPDF(path, settings, callback); }));
+    return;
+  }
+  CefRefPtr<FrameImpl> frame = main_frame_;
+  const std::string source = frame ? frame->Source() : std::string();
+  const PdfLayout layout = LayoutFor(settings, DocumentTitle(source));
+  const std::string file = path.ToString();
+  CefPostTask(TID_FILE, base::Closure([source, layout, file, callback] {
+    const bool ok = WritePdf(file, MakeTextPdf(DocumentText(source), layout));
+    if (callback)
+      CefPostTask(TID_UI, base::Closure([callback, file, ok] { callback->OnPdfPrintFinished(file, ok); }));
+  }));
+}
+
+void BrowserImpl::RunFileDialog(FileDialogMode mode, const CefString& title, const CefString& default_file_path,
+                                const std::vector<CefString>& accept_filters, int selected_accept_filter,
+                                CefRefPtr<CefRunFileDialogCallback> callback) {
+  if (!CefCurrentlyOn(TID_UI)) {
+    CefRefPtr<BrowserImpl> self(this);
+    CefPostTask(TID_UI, base::Closure([self, mode, title, default_file_path, accept_filters, selected_accept_filter,
+                                       callback] {
+      self->RunFileDialog(mode, title, default_file_path, accept_filters, selected_accept_filter, callback);
+    }));
+    return;
+  }
+  platform::desktop::FileDialogRequest request;
+  request.kind = DialogKind(mode);
+  request.overwrite_prompt = (mode & FILE_DIALOG_OVERWRITEPROMPT_FLAG) != 0;
+  request.title = title.ToString();
+  request.default_path = default_file_path.ToString();
+  for (const CefString& filter : accept_filters)
+    request.accept_filters.push_back(filter.ToString());
+  request.selected_accept_filter = selected_accept_filter;
+  // The call returns before the callback runs, as with a panel shown as a
+  // sheet.
+  CefPostTask(TID_UI, base::Closure([request, callback] {
+    const platform::desktop::FileDialogAnswer answer = platform::desktop::RunFileDialog(request);
+    if (!callback)
+      return;
+    std::vector<CefString> paths(answer.paths.begin(), answer.paths.end());
+    callback->OnFileDialogDismissed(answer.selected_accept_filter, paths);
+  }));
+}
 
 void BrowserImpl::ShowDevTools(const CefWindowInfo& window_info, CefRefPtr<CefClient> client,
                                const CefBrowserSettings& settings, const CefPoint&) {

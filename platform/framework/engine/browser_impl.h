@@ -61,6 +61,12 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, public RendererHos
   double GetZoomLevel() override;
   void SetZoomLevel(double zoom_level) override;
   void Print() override;
+  void PrintToPDF(const CefString& path, const CefPdfPrintSettings& settings,
+                  CefRefPtr<CefPdfPrintCallback> callback) override;
+  void RunFileDialog(FileDialogMode mode, const CefString& title, const CefString& default_file_path,
+                     const std::vector<CefString>& accept_filters, int selected_accept_filter,
+                     CefRefPtr<CefRunFileDialogCallback> callback) override;
+  CefRefPtr<CefExtension> GetExtension() override { return extension_; }
   void ShowDevTools(const CefWindowInfo& window_info, CefRefPtr<CefClient> client,
                     const CefBrowserSettings& settings, const CefPoint& inspect_element_at) override;
   void CloseDevTools() override;
@@ -141,6 +147,8 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, public RendererHos
   const bool is_popup_;
   const CefWindowHandle opener_;
   CefWindowHandle view_ = nullptr;
+  // Set before the browser is handed out, then only read.
+  CefRefPtr<CefExtension> extension_;
 
   mutable std::mutex frames_mutex_;
   std::map<int64_t, CefRefPtr<FrameImpl>> frames_;

@@ -21,20 +21,12 @@ bool FrameImpl::IsValid() { return Browser() != nullptr; }
 void FrameImpl::ViewSource() {}
 
 void FrameImpl::GetSource(CefRefPtr<CefStringVisitor> visitor) {
-  std::string source;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    source = source_;
-  }
+  const std::string source = Source();
   CefPostTask(TID_UI, base::Closure([visitor, source] { visitor->Visit(source); }));
 }
 
 void FrameImpl::GetText(CefRefPtr<CefStringVisitor> visitor) {
-  std::string text;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    text = DocumentText(source_);
-  }
+  const std::string text = DocumentText(Source());
   CefPostTask(TID_UI, base::Closure([visitor, text] { visitor->Visit(text); }));
 }
 
@@ -45,6 +37,20 @@ void FrameImpl::LoadURL(const CefString& url) {
   CefPostTask(TID_UI, base::Closure([self, request] {
     if (CefRefPtr<BrowserImpl> browser = self->Browser())
       browser->Navigate(self, request, TT_EXPLICIT);
+  }));
+}
+
+void FrameImpl::LoadRequest(CefRefPtr<CefRequest> request) {
+  if (!request)
+    return;
+  CefRequest::HeaderMap headers;
+  request->GetHeaderMap(headers);
+  CefRefPtr<CefRequest> copy = CefRequest::Create();
+  copy->Set(request->GetURL(), request->GetMethod(), request->GetPostData(), headers);
+  CefRefPtr<FrameImpl> self(this);
+  CefPostTask(TID_UI, base::Closure([self, copy] {
+    if (CefRefPtr<BrowserImpl> browser = self->Browser())
+      browser->Navigate(self, copy, TT_EXPLICIT);
   }));
 }
 
@@ -85,6 +91,11 @@ bool FrameImpl::IsFocused() {
 CefRefPtr<CefFrame> FrameImpl::GetParent() {
   CefRefPtr<BrowserImpl> browser = Browser();
   return browser && parent_identifier_ ? browser->GetFrame(parent_identifier_) : nullptr;
+}
+
+std::string FrameImpl::Source() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return source_;
 }
 
 CefString FrameImpl::GetURL() {
@@ -163,6 +174,19 @@ std::string DocumentText(const std::string& html) {
   while (!out.empty() && out.back() == ' ')
     out.pop_back();
   return out;
+}
+
+std::string DocumentTitle(const std::string& html) {
+  for (size_t i = html.find('<'); i != std::string::npos; i = html.find('<', i + 1)) {
+    if (!StartsWithTag(html, i + 1, "title"))
+      continue;
+    const size_t open_end = html.find('>', i);
+    const size_t close = open_end == std::string::npos ? open_end : html.find("</", open_end);
+    if (close == std::string::npos)
+      return std::string();
+    return DocumentText(html.substr(open_end + 1, close - open_end - 1));
+  }
+  return std::string();
 }
 
 }  // namespace cef_engine

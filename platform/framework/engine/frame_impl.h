@@ -28,6 +28,7 @@ class FrameImpl : public CefFrame {
   void GetSource(CefRefPtr<CefStringVisitor> visitor) override;
   void GetText(CefRefPtr<CefStringVisitor> visitor) override;
   void LoadURL(const CefString& url) override;
+  void LoadRequest(CefRefPtr<CefRequest> request) override;
   void LoadString(const CefString& string_val, const CefString& url) override;
   void ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) override;
   bool IsMain() override { return parent_identifier_ == 0; }
@@ -39,6 +40,8 @@ class FrameImpl : public CefFrame {
   CefRefPtr<CefBrowser> GetBrowser() override;
 
   int64_t parent_identifier() const { return parent_identifier_; }
+  // The committed document's source. Any thread.
+  std::string Source();
   // UI thread: a document was committed to this frame.
   void SetDocument(const std::string& url, const std::string& source);
   // UI thread: the frame is gone; every later call does nothing.
@@ -62,5 +65,7 @@ class FrameImpl : public CefFrame {
 // The visible text of an HTML document: tags, scripts and styles removed,
 // entities for &, <, >, " and ' decoded, runs of blanks folded.
 std::string DocumentText(const std::string& html);
+// The text of an HTML document's <title> element; empty when it has none.
+std::string DocumentTitle(const std::string& html);
 
 }  // namespace cef_engine

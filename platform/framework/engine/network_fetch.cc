@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 
+#include "include/cef_parser.h"
 #include "platform/framework/engine/url.h"
 
 namespace cef_engine {
@@ -71,21 +72,6 @@ std::string MimeTypeFromContentType(const char* content_type) {
   return mime;
 }
 
-std::string MimeTypeFromPath(const std::string& path) {
-  static const struct {
-    const char* extension;
-    const char* mime;
-  } kTypes[] = {{".html", "text/html"},       {".htm", "text/html"},        {".js", "application/javascript"},
-                {".css", "text/css"},         {".json", "application/json"}, {".png", "image/png"},
-                {".jpg", "image/jpeg"},       {".gif", "image/gif"},        {".svg", "image/svg+xml"},
-                {".txt", "text/plain"},       {".pdf", "application/pdf"}};
-  for (const auto& type : kTypes) {
-    const std::string ext = type.extension;
-    if (path.size() >= ext.size() && path.compare(path.size() - ext.size(), ext.size(), ext) == 0)
-      return type.mime;
-  }
-  return "application/octet-stream";
-}
 
 void AddRequestBody(CURL* curl, CefRefPtr<CefRequest> request, std::string& body) {
   CefRefPtr<CefPostData> post_data = request->GetPostData();
@@ -105,6 +91,16 @@ void AddRequestBody(CURL* curl, CefRefPtr<CefRequest> request, std::string& body
 }
 
 }  // namespace
+
+std::string MimeTypeFromPath(const std::string& path) {
+  const char kUnknown[] = "application/octet-stream";
+  const size_t dot = path.rfind('.');
+  const size_t slash = path.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    return kUnknown;
+  const std::string mime = CefGetMimeType(path.substr(dot + 1));
+  return mime.empty() ? kUnknown : mime;
+}
 
 bool IsNetworkScheme(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
 
@@ -162,11 +158,15 @@ LoadResult FetchFromNetwork(CefRefPtr<CefRequest> request, bool verify_peer) {
 }
 
 LoadResult ReadLocalFile(const std::string& url_text) {
-  LoadResult result;
-  result.url = url_text;
   Url url;
   ParseUrl(url_text, url);
-  const std::string path = PercentDecode(url.path);
+  LoadResult result = ReadFileAt(PercentDecode(url.path));
+  result.url = url_text;
+  return result;
+}
+
+LoadResult ReadFileAt(const std::string& path) {
+  LoadResult result;
   struct stat info;
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
     result.error = ERR_FILE_NOT_FOUND;

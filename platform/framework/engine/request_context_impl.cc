@@ -1,6 +1,30 @@
 #include "platform/framework/engine/request_context_impl.h"
 
+#include "include/cef_parser.h"
+#include "include/wrapper/cef_closure_task.h"
+#include "platform/framework/engine/extension_impl.h"
+#include "platform/framework/engine/network_fetch.h"
+
 namespace cef_engine {
+namespace {
+
+// FILE thread.
+CefRefPtr<CefDictionaryValue> ReadManifest(const std::string& folder, cef_errorcode_t& error) {
+  const LoadResult file = ReadFileAt(folder + "/manifest.json");
+  if (file.error != ERR_NONE) {
+    error = ERR_FILE_NOT_FOUND;
+    return nullptr;
+  }
+  CefString parse_error;
+  CefRefPtr<CefValue> value = CefParseJSONAndReturnError(file.body, JSON_PARSER_RFC, parse_error);
+  if (!value || value->GetType() != VTYPE_DICTIONARY) {
+    error = ERR_INVALID_ARGUMENT;
+    return nullptr;
+  }
+  return value->GetDictionary();
+}
+
+}  // namespace
 
 RequestContextImpl::RequestContextImpl(bool is_global, std::shared_ptr<Storage> storage,
                                        CefRefPtr<CefRequestContextHandler> handler)
@@ -26,6 +50,48 @@ bool RequestContextImpl::ClearSchemeHandlerFactories() {
     return CefClearSchemeHandlerFactories();
   schemes_.Clear();
   return true;
+}
+
+void RequestContextImpl::LoadExtension(const CefString& root_directory, CefRefPtr<CefDictionaryValue> manifest,
+                                       CefRefPtr<CefExtensionHandler> handler) {
+  CefRefPtr<RequestContextImpl> self(this);
+  const std::string path = root_directory.ToString();
+  if (manifest) {
+    CefRefPtr<CefDictionaryValue> copy = manifest->Copy();
+    CefPostTask(TID_UI, base::Closure([self, path, copy, handler] {
+      self->FinishExtensionLoad(path, copy, ERR_NONE, handler);
+    }));
+    return;
+  }
+  CefPostTask(TID_FILE, base::Closure([self, path, handler] {
+    cef_errorcode_t error = ERR_NONE;
+    CefRefPtr<CefDictionaryValue> read = ReadManifest(path, error);
+    CefPostTask(TID_UI, base::Closure([self, path, read, error, handler] {
+      self->FinishExtensionLoad(path, read, error, handler);
+    }));
+  }));
+}
+
+void RequestContextImpl::FinishExtensionLoad(const std::string& path, CefRefPtr<CefDictionaryValue> manifest,
+                                             cef_errorcode_t error, CefRefPtr<CefExtensionHandler> handler) {
+  if (error != ERR_NONE) {
+    if (handler)
+      handler->OnExtensionLoadFailed(error);
+    return;
+  }
+  CefRefPtr<ExtensionImpl> extension = new ExtensionImpl(path, manifest);
+  {
+    std::lock_guard<std::mutex> lock(storage_->extensions_mutex);
+    storage_->extensions[extension->identifier()] = extension;
+  }
+  if (handler)
+    handler->OnExtensionLoaded(extension);
+}
+
+CefRefPtr<CefExtension> RequestContextImpl::FindExtension(const std::string& identifier) {
+  std::lock_guard<std::mutex> lock(storage_->extensions_mutex);
+  auto it = storage_->extensions.find(identifier);
+  return it == storage_->extensions.end() ? nullptr : it->second;
 }
 
 CefRefPtr<CefSchemeHandlerFactory> RequestContextImpl::FindSchemeHandlerFactory(const std::string& scheme,

@@ -7,6 +7,7 @@
 #include "platform/framework/engine/browser_impl.h"
 #include "platform/framework/engine/network_fetch.h"
 #include "platform/framework/engine/request_context_impl.h"
+#include "platform/framework/engine/tracing.h"
 #include "platform/framework/engine/url.h"
 #include "platform/framework/src/framework_state.h"
 
@@ -164,20 +165,47 @@ class ResourceJob : public CefBaseRefCounted {
       Complete(blank);
       return;
     }
-    if (!IsNetworkScheme(url.scheme) && url.scheme != "file") {
+    const std::string address = request_->GetURL().ToString();
+    std::function<LoadResult()> load;
+    std::string extension_file;
+    if (url.scheme == "chrome-extension") {
+      if (!FindExtensionFile(url, extension_file)) {
+        Fail(ERR_FILE_NOT_FOUND);
+        return;
+      }
+      load = [extension_file, address] {
+        LoadResult result = ReadFileAt(extension_file);
+        result.url = address;
+        return result;
+      };
+    } else if (url.scheme == "file") {
+      load = [address] { return ReadLocalFile(address); };
+    } else if (IsNetworkScheme(url.scheme)) {
+      CefRefPtr<CefRequest> request = request_;
+      load = [request] { return FetchFromNetwork(request, true); };
+    } else {
       AskToExecuteProtocol();
       Fail(ERR_UNKNOWN_URL_SCHEME);
       return;
     }
     CefRefPtr<ResourceJob> self(this);
-    const bool is_file = url.scheme == "file";
-    const bool posted = cef_internal::PostToNetworkThread([self, is_file] {
-      const LoadResult result = is_file ? ReadLocalFile(self->request_->GetURL().ToString())
-                                        : FetchFromNetwork(self->request_, true);
+    const bool posted = cef_internal::PostToNetworkThread([self, load] {
+      const LoadResult result = load();
       CefPostTask(TID_IO, base::Closure([self, result] { self->OnBuiltInLoaded(result); }));
     });
     if (!posted)
       Fail(ERR_ABORTED);
+  }
+
+  // The file of a loaded extension that a chrome-extension:// URL names.
+  bool FindExtensionFile(const Url& url, std::string& file) {
+    auto* context = dynamic_cast<RequestContextImpl*>(browser_->GetRequestContext().get());
+    CefRefPtr<CefExtension> extension = context ? context->FindExtension(url.host) : nullptr;
+    const std::string path = PercentDecode(url.path);
+    if (!extension || HasParentComponent(path))
+      return false;
+    file = extension->GetPath().ToString() + path;
+    return true;
   }
 
   void OnBuiltInLoaded(const LoadResult& result) {
@@ -304,6 +332,10 @@ void JobCallback::Run(bool go_on) {
 
 void StartResourceLoad(CefRefPtr<BrowserImpl> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
                        std::function<void(const LoadResult&)> done) {
+  // The client's resource handling keys its answers by this identifier.
+  static std::atomic<uint64_t> next_identifier{1};
+  request->SetIdentifier(next_identifier++);
+  AddTraceEvent("loading", "ResourceLoad", request->GetURL().ToString());
   CefRefPtr<ResourceJob> job = new ResourceJob(browser, frame, request, std::move(done));
   if (!CefPostTask(TID_IO, base::Closure([job] { job->Begin(); }))) {
     // The framework is going down: nothing more runs.

@@ -82,4 +82,15 @@ std::string PercentDecode(const std::string& text) {
   return out;
 }
 
+bool HasParentComponent(const std::string& path) {
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t slash = std::min(path.find('/', start), path.size());
+    if (path.compare(start, slash - start, "..") == 0)
+      return true;
+    start = slash + 1;
+  }
+  return false;
+}
+
 }  // namespace cef_engine

@@ -23,4 +23,7 @@ bool ParseUrl(const std::string& text, Url& url);
 // Decodes %XX escapes; malformed ones are kept as they are.
 std::string PercentDecode(const std::string& text);
 
+// True when a component of the "/"-separated `path` is "..".
+bool HasParentComponent(const std::string& path);
+
 }  // namespace cef_engine

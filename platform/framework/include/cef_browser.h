@@ -10,7 +10,21 @@
 
 class CefBrowser;
 class CefClient;
+class CefExtension;
 class CefRequestContext;
+
+class CefRunFileDialogCallback : public virtual CefBaseRefCounted {
+ public:
+  // UI thread. `file_paths` is empty when the dialog was dismissed without a
+  // choice.
+  virtual void OnFileDialogDismissed(int selected_accept_filter, const std::vector<CefString>& file_paths) = 0;
+};
+
+class CefPdfPrintCallback : public virtual CefBaseRefCounted {
+ public:
+  // UI thread.
+  virtual void OnPdfPrintFinished(const CefString& path, bool ok) = 0;
+};
 
 // The browser-process side of a browser: its view, focus, zoom, developer
 // tools and life. UI thread unless said otherwise.
@@ -37,8 +51,22 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
   virtual CefRefPtr<CefClient> GetClient() = 0;
   virtual CefRefPtr<CefRequestContext> GetRequestContext() = 0;
   virtual double GetZoomLevel() = 0;
+  // Any thread; off the UI thread the change is made there later.
   virtual void SetZoomLevel(double zoomLevel) = 0;
+  // The engine has no printer: the request is only recorded (tests read it
+  // through cef_testing::PrintRequests).
   virtual void Print() = 0;
+  // Writes the main frame's text as a PDF file to `path` on the FILE thread.
+  virtual void PrintToPDF(const CefString& path, const CefPdfPrintSettings& settings,
+                          CefRefPtr<CefPdfPrintCallback> callback) = 0;
+  // Shows the desktop's file dialog; returns at once. `mode` is a
+  // FileDialogMode with its flags; `accept_filters` are extensions (".pdf")
+  // or MIME types.
+  virtual void RunFileDialog(FileDialogMode mode, const CefString& title, const CefString& default_file_path,
+                             const std::vector<CefString>& accept_filters, int selected_accept_filter,
+                             CefRefPtr<CefRunFileDialogCallback> callback) = 0;
+  // The extension this browser hosts, or null.
+  virtual CefRefPtr<CefExtension> GetExtension() = 0;
   virtual void ShowDevTools(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
                             const CefBrowserSettings& settings, const CefPoint& inspect_element_at) = 0;
   virtual void CloseDevTools() = 0;

@@ -6,6 +6,7 @@
 #include "include/base/cef_ref_counted.h"
 
 class CefBrowser;
+class CefRequest;
 
 // Receives a frame's source or text.
 class CefStringVisitor : public virtual CefBaseRefCounted {
@@ -28,6 +29,9 @@ class CefFrame : public virtual CefBaseRefCounted {
   virtual void GetSource(CefRefPtr<CefStringVisitor> visitor) = 0;
   virtual void GetText(CefRefPtr<CefStringVisitor> visitor) = 0;
   virtual void LoadURL(const CefString& url) = 0;
+  // Navigates with a copy of `request`: its URL, method, headers and post
+  // data.
+  virtual void LoadRequest(CefRefPtr<CefRequest> request) = 0;
   virtual void LoadString(const CefString& string_val, const CefString& url) = 0;
   // May be called from any thread; the code runs in the frame's script
   // context, errors stay in the page.

@@ -98,7 +98,8 @@ class CefRequest : public virtual CefBaseRefCounted {
   bool IsReadOnly() { return false; }
   CefString GetURL() { return url_; }
   void SetURL(const CefString& url) { url_ = url; }
-  CefString GetMethod() { return method_; }
+  // Unless set, POST when the request has post data and GET otherwise.
+  CefString GetMethod() { return !method_.empty() ? method_ : post_data_ ? CefString("POST") : CefString("GET"); }
   void SetMethod(const CefString& method) { method_ = method; }
   CefString GetReferrerURL() { return referrer_; }
   void SetReferrer(const CefString& referrer_url) { referrer_ = referrer_url; }
@@ -123,7 +124,7 @@ class CefRequest : public virtual CefBaseRefCounted {
   CefRequest() = default;
 
   CefString url_;
-  CefString method_ = "GET";
+  CefString method_;
   CefString referrer_;
   CefString first_party_;
   CefRefPtr<CefPostData> post_data_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "include/cef_extension_handler.h"
 #include "include/cef_scheme.h"
 #include "include/cef_string.h"
 
@@ -30,4 +31,12 @@ class CefRequestContext : public virtual CefBaseRefCounted {
   virtual bool RegisterSchemeHandlerFactory(const CefString& scheme_name, const CefString& domain_name,
                                             CefRefPtr<CefSchemeHandlerFactory> factory) = 0;
   virtual bool ClearSchemeHandlerFactories() = 0;
+  // Any thread. Loads the extension in the folder `root_directory` with
+  // `manifest`, or with the folder's manifest.json when `manifest` is null;
+  // `handler` hears the outcome. Contexts that share storage share their
+  // extensions; a browser whose first URL is "chrome-extension://<id>/..." of
+  // a loaded extension hosts that extension, and the engine serves such URLs
+  // from the extension's folder.
+  virtual void LoadExtension(const CefString& root_directory, CefRefPtr<CefDictionaryValue> manifest,
+                             CefRefPtr<CefExtensionHandler> handler) = 0;
 };

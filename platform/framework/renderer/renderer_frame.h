@@ -39,7 +39,9 @@ class RendererFrame : public CefFrame {
   void GetSource(CefRefPtr<CefStringVisitor> visitor) override;
   void GetText(CefRefPtr<CefStringVisitor> visitor) override;
   void LoadURL(const CefString& url) override;
-  // Documents come from the browser process only; nothing happens.
+  // Documents, and requests with their method and post data, come from the
+  // browser process only; nothing happens.
+  void LoadRequest(CefRefPtr<CefRequest>) override {}
   void LoadString(const CefString&, const CefString&) override {}
   void ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) override;
   bool IsMain() override { return parent_identifier_ == 0; }

@@ -36,6 +36,7 @@ struct FrameworkState {
   std::vector<std::pair<std::string, std::string>> crash_keys;
   std::vector<std::string> crl_sets_files;
   std::vector<std::string> widevine_cdms;
+  std::vector<int> print_requests;
 };
 
 FrameworkState& State();

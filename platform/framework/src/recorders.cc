@@ -1,5 +1,5 @@
 // Framework services that this runtime only records: cookie schemes, crash
-// keys, revocation lists and content decryption modules. Tests read them
+// keys, revocation lists, content decryption modules and print requests. Tests read them
 // through cef_testing.
 #include "include/cef_cookie.h"
 #include "include/cef_crash_util.h"
@@ -91,6 +91,7 @@ std::vector<std::string> CookieSupportedSchemes() { return Read(&FrameworkState:
 std::vector<std::pair<std::string, std::string>> CrashKeys() { return Read(&FrameworkState::crash_keys); }
 std::vector<std::string> LoadedCRLSetsFiles() { return Read(&FrameworkState::crl_sets_files); }
 std::vector<std::string> RegisteredWidevineCdms() { return Read(&FrameworkState::widevine_cdms); }
+std::vector<int> PrintRequests() { return Read(&FrameworkState::print_requests); }
 
 void ResetRecords() {
   FrameworkState& state = State();
@@ -102,6 +103,7 @@ void ResetRecords() {
   state.crash_keys.clear();
   state.crl_sets_files.clear();
   state.widevine_cdms.clear();
+  state.print_requests.clear();
 }
 
 }  // namespace cef_testing

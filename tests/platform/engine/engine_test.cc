@@ -19,6 +19,19 @@ namespace {
 using test_support::HttpFixture;
 using test_support::RunMainLoopUntil;
 
+// Takes a request and never answers it.
+class HangingResourceHandler : public CefResourceHandler {
+ public:
+  bool ProcessRequest(CefRefPtr<CefRequest>, CefRefPtr<CefCallback>) override { return true; }
+  void GetResponseHeaders(CefRefPtr<CefResponse>, int64_t&, CefString&) override {}
+  bool ReadResponse(void*, int, int& read, CefRefPtr<CefCallback>) override {
+    read = 0;
+    return false;
+  }
+  void Cancel() override {}
+  IMPLEMENT_REFCOUNTING(HangingResourceHandler);
+};
+
 // Records every callback the engine makes, in order.
 class RecordingClient : public CefClient,
                         public CefLifeSpanHandler,
@@ -32,6 +45,8 @@ class RecordingClient : public CefClient,
   bool closed = false;
   bool cancel_popups = true;
   CefRefPtr<CefResourceHandler> resource_handler;
+  // Requests whose URL holds this text are never answered.
+  std::string hang_on;
   CefRefPtr<CefResponseFilter> filter;
   std::vector<std::string> messages;
 
@@ -89,7 +104,9 @@ class RecordingClient : public CefClient,
     return true;  // and drops the callback: the dialog ends cancelled
   }
   CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
-                                                   CefRefPtr<CefRequest>) override {
+                                                   CefRefPtr<CefRequest> request) override {
+    if (!hang_on.empty() && request->GetURL().ToString().find(hang_on) != std::string::npos)
+      return new HangingResourceHandler();
     return resource_handler;
   }
   CefRefPtr<CefResponseFilter> GetResourceResponseFilter(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
@@ -247,6 +264,7 @@ TEST_F(EngineTest, UnknownSchemesAndMissingFilesFail) {
 
 TEST_F(EngineTest, ANewerNavigationAbortsTheOlderOne) {
   client_->resource_handler = new AsyncResourceHandler("<p>x</p>");
+  client_->hang_on = "first";
   CefRefPtr<CefBrowser> browser = Open("http://a.test/first");
   browser->GetMainFrame()->LoadURL("http://a.test/second");
   ASSERT_TRUE(WaitForEvent("idle"));

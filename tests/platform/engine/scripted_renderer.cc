@@ -102,4 +102,17 @@ std::vector<ipc::Message> ScriptedRenderer::Received(ipc::Kind kind) {
   return matching;
 }
 
+std::vector<std::string> ScriptedRenderer::ExecutedScripts() {
+  std::vector<std::string> scripts;
+  for (const auto& message : Received(ipc::kExecuteJavaScript)) {
+    ipc::MessageReader reader(message);
+    int32_t browser_id;
+    int64_t frame_id;
+    std::string code;
+    if (reader.Int32(browser_id) && reader.Int64(frame_id) && reader.String(code))
+      scripts.push_back(code);
+  }
+  return scripts;
+}
+
 }  // namespace engine_test

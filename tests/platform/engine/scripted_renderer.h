@@ -29,6 +29,8 @@ class ScriptedRenderer : public ipc::Channel::Delegate {
 
   // Messages received so far, of one kind.
   std::vector<ipc::Message> Received(ipc::Kind kind);
+  // The code of every ExecuteJavaScript received so far, in order.
+  std::vector<std::string> ExecutedScripts();
 
  private:
   void Run(int fd);

@@ -119,8 +119,10 @@ TEST_F(WebSocketTest, AServerTextReachesThePageThatAskedAsOneEscapedCall) {
 
 TEST_F(WebSocketTest, SwitchZeroClosesWithoutAStatusCode) {
   TlsTestServer server(certificates_.local());
-  Connect(server.Url());
-  ASSERT_TRUE(WaitUntil([&] { return server.Opens() == 1; }));
+  // A text arrives only once the client, too, has the connection open: a
+  // client still connecting would not close.
+  Connect(server.Url(), 1, R"(,"WSMessage":"open")");
+  ASSERT_TRUE(WaitUntil([&] { return server.Texts().size() == 1; }));
   EXPECT_TRUE(Query(R"({"WebSocket":{"WSSwitch":0}})").claimed);
 
   ASSERT_TRUE(WaitUntil([&] { return server.CloseCodes().size() == 1; }));

@@ -95,3 +95,15 @@ struct CefRange {
   bool operator==(const CefRange& o) const { return from == o.from && to == o.to; }
   bool operator!=(const CefRange& o) const { return !(*this == o); }
 };
+
+// The kind of a file dialog in the low byte, with flags above it.
+enum cef_file_dialog_mode_t {
+  FILE_DIALOG_OPEN = 0,
+  FILE_DIALOG_OPEN_MULTIPLE = 1,
+  FILE_DIALOG_OPEN_FOLDER = 2,
+  FILE_DIALOG_SAVE = 3,
+  FILE_DIALOG_TYPE_MASK = 0xFF,
+  // Save dialogs ask before replacing a file.
+  FILE_DIALOG_OVERWRITEPROMPT_FLAG = 0x01000000,
+};
+using FileDialogMode = cef_file_dialog_mode_t;

@@ -46,3 +46,15 @@ struct CefBrowserSettings {
   cef_state_t web_security = STATE_DEFAULT;
   cef_color_t background_color = 0;
 };
+
+// How PrintToPDF lays the page out. Sizes are in micrometres; 0 means A4.
+struct CefPdfPrintSettings {
+  int page_width = 0;
+  int page_height = 0;
+  int landscape = 0;
+  // A header with the title (the page's own when empty) and a footer with
+  // the URL and the page number.
+  int header_footer_enabled = 0;
+  CefString header_footer_title;
+  CefString header_footer_url;
+};

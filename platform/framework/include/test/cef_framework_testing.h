@@ -24,6 +24,8 @@ std::vector<std::string> CookieSupportedSchemes();
 std::vector<std::pair<std::string, std::string>> CrashKeys();
 std::vector<std::string> LoadedCRLSetsFiles();
 std::vector<std::string> RegisteredWidevineCdms();
+// The identifiers of the browsers whose host was asked to Print, in order.
+std::vector<int> PrintRequests();
 
 // Renderers run in this process on a thread of their own, over the same
 // socket protocol, instead of in the helper executable; null restores the

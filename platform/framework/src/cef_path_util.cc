@@ -1,0 +1,19 @@
+#include "include/cef_path_util.h"
+
+#include "platform/desktop/bundle.h"
+#include "platform/process/executable_path.h"
+
+bool CefGetPath(PathKey key, CefString& path) {
+  if (key != PK_DIR_RESOURCES)
+    return false;
+  if (platform::desktop::IsRunningFromBundle()) {
+    path = platform::desktop::MainBundlePath() + "/Contents/Resources";
+    return true;
+  }
+  const std::string executable = platform::process::ExecutablePath();
+  const size_t slash = executable.rfind('/');
+  if (slash == std::string::npos)
+    return false;
+  path = executable.substr(0, slash);
+  return true;
+}

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "tests/shell/startup/bundle_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace startup_test {
+namespace {
+
+using test_support::FileExists;
+using test_support::TempDir;
+using test_support::WriteFile;
+
+constexpr int kPort = 55239;
+
+// createApplication: has run once the font's destination is logged.
+std::string ReadyLine(const TempDir& home) { return BundleProcess::LibraryOf(home) + "/Fonts/msyhl.ttc"; }
+
+bool PortAcceptsConnections() {
+  const int socket_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(kPort);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool connected = connect(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+  close(socket_fd);
+  return connected;
+}
+
+void WriteDataFile(const TempDir& home, const std::string& name, const std::string& content) {
+  std::filesystem::create_directories(BundleProcess::DataFolderOf(home) + "/cache");
+  WriteFile(BundleProcess::DataFolderOf(home) + "/" + name, content);
+}
+
+TEST(StartupTest, TerminationSignalsCloseTheWindowsAndEndWithStatusZero) {
+  for (int signal_number : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal_number);
+    TempDir home;
+    BundleProcess tillora(home);
+    ASSERT_TRUE(tillora.Start());
+    ASSERT_TRUE(tillora.WaitForError(ReadyLine(home))) << tillora.error_output();
+    EXPECT_TRUE(PortAcceptsConnections());
+    tillora.Signal(signal_number);
+    EXPECT_EQ(tillora.WaitForExit(), 0) << tillora.error_output();
+    EXPECT_FALSE(PortAcceptsConnections());
+  }
+}
+
+TEST(StartupTest, ABusyPortEndsAtOnceAndTouchesNothing) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int reuse = 1;
+  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(kPort);
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+
+  TempDir home;
+  WriteDataFile(home, "restart.ini", R"({"restart":1})");
+  TempDir folder;
+  const pid_t older = StartSleeperNamed(folder, "tillora");
+  ASSERT_GT(older, 0);
+  BundleProcess tillora(home);
+  ASSERT_TRUE(tillora.Start());
+  EXPECT_EQ(tillora.WaitForExit(), 0);
+  EXPECT_NE(tillora.error_output().find("端口被占用，请检查后重新打开"), std::string::npos) << tillora.error_output();
+  EXPECT_TRUE(FileExists(BundleProcess::DataFolderOf(home) + "/restart.ini"));
+  EXPECT_TRUE(std::filesystem::is_empty(BundleProcess::LibraryOf(home) + "/Fonts"));
+  EXPECT_EQ(waitpid(older, nullptr, WNOHANG), 0);  // Nobody was killed.
+  kill(older, SIGKILL);
+  waitpid(older, nullptr, 0);
+  close(listener);
+}
+
+TEST(StartupTest, RestartIniAsksForACleanDataFolder) {
+  const struct {
+    const char* restart_ini;
+    bool cleaned;
+  } cases[] = {
+      {R"({"restart":1})", true},
+      {R"({"restart":0})", false},
+      {"not json", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.restart_ini);
+    TempDir home;
+    WriteDataFile(home, "restart.ini", c.restart_ini);
+    WriteDataFile(home, "window.ini", R"({"x":1,"y":2,"width":300,"height":200,"state":1})");
+    WriteDataFile(home, "Print.ini", "{}");
+    BundleProcess tillora(home);
+    ASSERT_TRUE(tillora.Start());
+    ASSERT_TRUE(tillora.WaitForError(ReadyLine(home))) << tillora.error_output();
+    for (const char* name : {"restart.ini", "window.ini", "Print.ini", "cache"})
+      EXPECT_EQ(FileExists(BundleProcess::DataFolderOf(home) + "/" + name), !c.cleaned) << name;
+    tillora.Signal(SIGTERM);
+    EXPECT_EQ(tillora.WaitForExit(), 0) << tillora.error_output();
+  }
+}
+
+TEST(StartupTest, AnOlderInstanceIsKilledAndNoOtherProcess) {
+  TempDir folder;
+  const pid_t older = StartSleeperNamed(folder, "tillora");
+  const pid_t similar = StartSleeperNamed(folder, "tillorax");
+  ASSERT_GT(older, 0);
+  ASSERT_GT(similar, 0);
+  TempDir home;
+  BundleProcess tillora(home);
+  ASSERT_TRUE(tillora.Start());
+  ASSERT_TRUE(tillora.WaitForError(ReadyLine(home))) << tillora.error_output();
+  int status = 0;
+  ASSERT_EQ(waitpid(older, &status, 0), older);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_EQ(waitpid(similar, nullptr, WNOHANG), 0);
+  tillora.Signal(SIGTERM);
+  EXPECT_EQ(tillora.WaitForExit(), 0) << tillora.error_output();
+  kill(similar, SIGKILL);
+  waitpid(similar, nullptr, 0);
+}
+
+}  // namespace
+}  // namespace startup_test

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "platform/desktop/application.h"
+#include "platform/framework/engine/browser_impl.h"
+#include "platform/runloop/run_loop.h"
+#include "shell/client_app_delegate.h"
+#include "shell/client_application.h"
+#include "tests/shell/window/window_road_fixture.h"
+#include "tests/support/wait_until.h"
+
+namespace window_road_test {
+namespace {
+
+using platform::desktop::Event;
+using platform::desktop::EventType;
+
+class ClientApplicationTest : public WindowRoadTest {
+ protected:
+  void SetUp() override {
+    application_ = ClientApplication::sharedApplication();
+    WindowRoadTest::SetUp();
+  }
+
+  ClientApplication* application_ = nullptr;
+  ClientAppDelegate delegate_{true, false};
+};
+
+TEST_F(ClientApplicationTest, TerminateBeforeTheDelegateClosesNothing) {
+  ASSERT_NE(application_, nullptr);
+  scoped_refptr<client::RootWindow> root_window = Open(PageConfig());
+  ASSERT_TRUE(WaitForBrowser(root_window));
+  application_->terminate(nullptr);
+  platform::RunLoop::Main()->RunOnce();
+  EXPECT_NE(root_window->GetWindowHandle(), nullptr);
+  EXPECT_EQ(loop_->quits, 0);
+}
+
+TEST_F(ClientApplicationTest, TerminateTwiceClosesEverythingOnce) {
+  application_->setDelegate(&delegate_);
+  scoped_refptr<client::RootWindow> first = Open(PageConfig());
+  scoped_refptr<client::RootWindow> second = Open(PageConfig());
+  ASSERT_TRUE(WaitForBrowser(first));
+  ASSERT_TRUE(WaitForBrowser(second));
+  application_->terminate(nullptr);
+  application_->terminate(nullptr);
+  ASSERT_TRUE(WaitForEnd(first));
+  ASSERT_TRUE(WaitForEnd(second));
+  EXPECT_EQ(loop_->quits, 1);
+  application_->setDelegate(nullptr);
+}
+
+TEST_F(ClientApplicationTest, TheQuitItemTerminates) {
+  application_->setDelegate(&delegate_);
+  scoped_refptr<client::RootWindow> root_window = Open(PageConfig());
+  ASSERT_TRUE(WaitForBrowser(root_window));
+  CefRefPtr<platform::desktop::MenuItem> quit = new platform::desktop::MenuItem("Quit tillora", "terminate:", "q");
+  ASSERT_TRUE(quit->perform());
+  ASSERT_TRUE(WaitForEnd(root_window));
+  EXPECT_EQ(loop_->quits, 1);
+  application_->setDelegate(nullptr);
+}
+
+class ThrowingView : public platform::desktop::View {
+ public:
+  void keyDown(const Event&) override { throw std::runtime_error("key"); }
+};
+
+TEST_F(ClientApplicationTest, TheHandlingFlagSurvivesAnException) {
+  CefRefPtr<platform::desktop::Window> window =
+      new platform::desktop::Window(platform::desktop::MakeRect(0, 0, 10, 10), 1);
+  window->makeFirstResponder(new ThrowingView());
+  EXPECT_THROW(application_->sendEvent(Event{EventType::KeyDown, window.get(), 0, "", 0}), std::runtime_error);
+  EXPECT_FALSE(application_->isHandlingSendEvent());
+  application_->setHandlingSendEvent(true);
+  EXPECT_THROW(application_->sendEvent(Event{EventType::KeyDown, window.get(), 0, "", 0}), std::runtime_error);
+  EXPECT_TRUE(application_->isHandlingSendEvent());
+}
+
+TEST_F(ClientApplicationTest, VoiceOverSwitchesTheKeyWindowsBrowser) {
+  application_->setDelegate(&delegate_);
+  scoped_refptr<client::RootWindow> root_window = Open(PageConfig());
+  ASSERT_TRUE(WaitForBrowser(root_window));
+  auto* browser = static_cast<cef_engine::BrowserImpl*>(root_window->GetBrowser().get());
+  application_->accessibilitySetValue(1, "AXEnhancedUserInterface");
+  EXPECT_EQ(browser->accessibility_state(), STATE_ENABLED);
+  application_->accessibilitySetValue(0, "AXEnhancedUserInterface");
+  EXPECT_EQ(browser->accessibility_state(), STATE_DISABLED);
+  application_->accessibilitySetValue(1, "AXOtherAttribute");
+  EXPECT_EQ(browser->accessibility_state(), STATE_DISABLED);
+  application_->setDelegate(nullptr);
+}
+
+}  // namespace
+}  // namespace window_road_test

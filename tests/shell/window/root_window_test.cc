@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include "platform/desktop/application.h"
+#include "platform/desktop/button.h"
+#include "platform/desktop/preferences.h"
+#include "platform/desktop/screen.h"
+#include "platform/desktop/text_field.h"
+#include "platform/framework/engine/browser_impl.h"
+#include "platform/update/updater.h"
+#include "shell/no_title_window.h"
+#include "tests/shell/window/window_road_fixture.h"
+#include "tests/support/wait_until.h"
+
+namespace window_road_test {
+namespace {
+
+using platform::desktop::MakeRect;
+using platform::desktop::Rect;
+using platform::desktop::Screen;
+using test_support::RunMainLoopUntil;
+
+class RootWindowTest : public WindowRoadTest {};
+
+TEST_F(RootWindowTest, TheWindowIsPlacedAtCreation) {
+  const struct {
+    const char* label;
+    CefRect bounds;
+    bool with_controls;
+    bool with_screen;
+    Rect frame;
+  } cases[] = {
+      {"default", CefRect(), false, true, MakeRect(208, 54, 1024, 768)},
+      {"explicit", CefRect(100, 50, 800, 600), false, true, MakeRect(100, 225, 800, 600)},
+      {"no width counts as empty", CefRect(100, 50, 0, 600), false, true, MakeRect(208, 54, 1024, 768)},
+      {"controls add the bar", CefRect(), true, true, MakeRect(208, 22, 1024, 800)},
+      {"no screen", CefRect(), false, false, MakeRect(-512, -384, 1024, 768)},
+  };
+  UpdateGate::Close();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (!c.with_screen)
+      Screen::configure(std::nullopt);
+    client::RootWindowConfig config = PageConfig();
+    config.bounds = c.bounds;
+    config.with_controls = c.with_controls;
+    scoped_refptr<client::RootWindow> root_window = Open(config);
+    platform::desktop::Window* window = Mac(root_window)->window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->className(), "NoTitleWindow");
+    EXPECT_EQ(window->frame(), c.frame);
+    EXPECT_FALSE(window->isVisible());  // Shown only once the browser exists.
+    EXPECT_EQ(window->title(), "Tillora商户端");
+    EXPECT_EQ(root_window->GetWindowHandle(), window->contentView());
+    EXPECT_TRUE(window->contentView()->wantsLayer());
+    Screen::configure(platform::desktop::Size{1440, 900});
+  }
+}
+
+TEST_F(RootWindowTest, TheNavigationBarSitsAtTheTopOfTheContent) {
+  UpdateGate::Close();
+  client::RootWindowConfig config = PageConfig();
+  config.with_controls = true;
+  scoped_refptr<client::RootWindow> root_window = Open(config);
+  const auto& views = Mac(root_window)->window()->contentView()->subviews();
+  std::vector<std::pair<std::string, Rect>> bar;
+  for (const auto& view : views) {
+    if (auto* button = dynamic_cast<platform::desktop::Button*>(view.get())) {
+      bar.emplace_back(button->title(), button->frame());
+      EXPECT_FALSE(button->isEnabled());
+    } else if (auto* field = dynamic_cast<platform::desktop::TextField*>(view.get())) {
+      bar.emplace_back("address", field->frame());
+      EXPECT_FALSE(field->wraps());
+      EXPECT_TRUE(field->isScrollable());
+    }
+  }
+  // The content is 800 high: 768 and the bar.
+  const std::vector<std::pair<std::string, Rect>> expected = {
+      {"Back", MakeRect(8, 773, 72, 22)},    {"Forward", MakeRect(80, 773, 72, 22)},
+      {"Reload", MakeRect(152, 773, 72, 22)}, {"Stop", MakeRect(224, 773, 72, 22)},
+      {"address", MakeRect(304, 773, 712, 22)},
+  };
+  EXPECT_EQ(bar, expected);
+}
+
+TEST_F(RootWindowTest, TheSavedStatePlacesTheWindowOnceTheBrowserExists) {
+  const struct {
+    const char* window_ini;  // null: no file
+    Rect frame;
+    int level;
+  } cases[] = {
+      {nullptr, MakeRect(0, 0, 1440, 875), 0},
+      {R"({"x":0,"y":0,"width":0,"height":0,"state":0})", MakeRect(0, 0, 1440, 900), 25},
+      {R"({"x":100,"y":50,"width":800,"height":600,"state":1})", MakeRect(100, 250, 800, 600), 0},
+      {R"({"x":100,"y":50,"width":800,"height":600,"state":3})", MakeRect(100, 250, 800, 600), 0},
+      {R"({"x":100,"y":50,"width":800,"height":600,"state":2})", MakeRect(0, 0, 1440, 875), 0},
+      {R"({"x":100,"y":50,"width":800,"height":600,"state":5})", MakeRect(208, 54, 1024, 768), 0},
+      {R"({"x":100,"y":50,"width":99,"height":600,"state":1})", MakeRect(0, 0, 1440, 875), 0},
+      {R"({"x":100,"y":50,"width":800,"height":99,"state":3})", MakeRect(0, 0, 1440, 875), 0},
+      {R"({"x":5000,"y":50,"width":800,"height":600,"state":1})", MakeRect(0, 0, 1440, 875), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.window_ini ? c.window_ini : "no window.ini");
+    if (c.window_ini)
+      WriteWindowIni(c.window_ini);
+    scoped_refptr<client::RootWindow> root_window = Open(PageConfig());
+    ASSERT_TRUE(WaitForBrowser(root_window));
+    platform::desktop::Window* window = Mac(root_window)->window();
+    EXPECT_EQ(window->frame(), c.frame);
+    EXPECT_EQ(window->level(), c.level);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isKeyWindow());
+    if (c.window_ini) {
+      EXPECT_EQ(test_support::ReadFile(data_.Child("tillora/window.ini")), c.window_ini);
+    }
+    root_window->Close(true);
+    ASSERT_TRUE(WaitForEnd(root_window));
+  }
+}
+
+TEST_F(RootWindowTest, TheBrowserShowsThePageAndTheWindowFollowsIt) {
+  const int checks_before = platform::update::Updater::sharedUpdater()->updateChecks();
+  const int updates_before = UpdateGate::Passes();
+  client::RootWindowConfig config = PageConfig();
+  config.with_controls = true;
+  scoped_refptr<client::RootWindow> root_window = Open(config);
+  ASSERT_TRUE(WaitForBrowser(root_window));
+  EXPECT_EQ(UpdateGate::Passes(), updates_before + 1);
+  EXPECT_EQ(platform::update::Updater::sharedUpdater()->updateChecks(), checks_before + 1);
+  auto* window = static_cast<NoTitleWindow*>(Mac(root_window)->window());
+  auto* view = static_cast<platform::desktop::View*>(root_window->GetBrowser()->GetHost()->GetWindowHandle());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->superview(), window->contentView());
+  // The page's title replaces the window's; the first load shows the view
+  // and ends the animation.
+  ASSERT_TRUE(RunMainLoopUntil([&] { return window->title() == "Page"; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return !view->isHidden(); }));
+  EXPECT_FALSE(window->IsAnimating());
+  ASSERT_TRUE(RunMainLoopUntil([&] { return !root_window->GetBrowser()->IsLoading(); }));
+  for (const auto& subview : window->contentView()->subviews()) {
+    if (auto* field = dynamic_cast<platform::desktop::TextField*>(subview.get())) {
+      EXPECT_EQ(field->stringValue(), http_.Url("/index.html"));
+      EXPECT_TRUE(field->isEnabled());
+    }
+  }
+  EXPECT_EQ(root_window->GetDeviceScaleFactor(), 0.0f);
+  EXPECT_EQ(client::RootWindow::GetForBrowser(root_window->GetBrowser()->GetIdentifier()), root_window);
+  EXPECT_EQ(client::RootWindow::GetForBrowser(9999), nullptr);
+  EXPECT_EQ(client::RootWindow::GetForNSWindow(window), root_window);
+}
+
+TEST_F(RootWindowTest, TheAddressFieldLoadsWhatIsTyped) {
+  http_.Set("/second.html", {200, "text/html", "<title>Second</title>"});
+  http_.Set("/third.html", {200, "text/html", "<title>Third</title>"});
+  client::RootWindowConfig config = PageConfig();
+  config.with_controls = true;
+  scoped_refptr<client::RootWindow> root_window = Open(config);
+  ASSERT_TRUE(WaitForBrowser(root_window));
+  platform::desktop::Window* window = Mac(root_window)->window();
+  platform::desktop::TextField* field = nullptr;
+  platform::desktop::Button* back = nullptr;
+  for (const auto& view : window->contentView()->subviews()) {
+    if (auto* found = dynamic_cast<platform::desktop::TextField*>(view.get()))
+      field = found;
+    if (auto* button = dynamic_cast<platform::desktop::Button*>(view.get()); button && button->title() == "Back")
+      back = button;
+  }
+  ASSERT_TRUE(field && back);
+  ASSERT_TRUE(RunMainLoopUntil([&] { return field->isEnabled(); }));
+  const std::string host = "127.0.0.1:" + std::to_string(http_.port());
+  const struct {
+    std::string typed;
+    std::string title;
+  } cases[] = {
+      {host + "/second.html", "Second"},  // No scheme: a web address.
+      {"http://" + host + "/third.html", "Third"},
+  };
+  for (const auto& c : cases) {
+    field->setStringValue(c.typed);
+    ASSERT_TRUE(field->performClick());
+    ASSERT_TRUE(RunMainLoopUntil([&] { return window->title() == c.title; })) << c.typed;
+  }
+  ASSERT_TRUE(RunMainLoopUntil([&] { return back->isEnabled(); }));
+  ASSERT_TRUE(back->performClick());
+  ASSERT_TRUE(RunMainLoopUntil([&] { return window->title() == "Second"; }));
+}
+
+TEST_F(RootWindowTest, VoiceOverSwitchesAccessibilityOnWhenALoadEnds) {
+  platform::desktop::PreferencesSetAppBooleanValue("voiceOverOnOffKey", "com.apple.universalaccess", true);
+  scoped_refptr<client::RootWindow> root_window = Open(PageConfig());
+  ASSERT_TRUE(WaitForBrowser(root_window));
+  auto* browser = static_cast<cef_engine::BrowserImpl*>(root_window->GetBrowser().get());
+  ASSERT_TRUE(RunMainLoopUntil([&] { return browser->accessibility_state() == STATE_ENABLED; }));
+}
+
+TEST_F(RootWindowTest, ShowAndHide) {
+  scoped_refptr<client::RootWindow> root_window = Open(PageConfig());
+  ASSERT_TRUE(WaitForBrowser(root_window));
+  platform::desktop::Window* window = Mac(root_window)->window();
+  root_window->Show(client::RootWindow::ShowMinimized);
+  EXPECT_TRUE(window->isMiniaturized());
+  root_window->Show(client::RootWindow::ShowMaximized);
+  EXPECT_FALSE(window->isMiniaturized());
+  EXPECT_TRUE(window->isZoomed());
+  root_window->Hide();
+  EXPECT_FALSE(window->isVisible());
+  root_window->Show(client::RootWindow::ShowNormal);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->isKeyWindow());
+}
+
+TEST(RootWindowLookupTest, AWindowOfAnotherKindHasNoRootWindow) {
+  class OtherDelegate : public platform::desktop::WindowDelegate {
+  } other;
+  CefRefPtr<platform::desktop::Window> window =
+      new platform::desktop::Window(MakeRect(0, 0, 10, 10), platform::desktop::kWindowStyleMaskTitled);
+  EXPECT_EQ(client::RootWindow::GetForNSWindow(window.get()), nullptr);
+  window->setDelegate(&other);
+  EXPECT_EQ(client::RootWindow::GetForNSWindow(window.get()), nullptr);
+  EXPECT_EQ(client::RootWindow::GetForNSWindow(nullptr), nullptr);
+}
+
+}  // namespace
+}  // namespace window_road_test

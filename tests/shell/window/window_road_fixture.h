@@ -1,0 +1,74 @@
+// The window road with real peers: the framework with an in-process scripted
+// renderer, the main context and loop, the application object, and a page
+// from a local HTTP fixture.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "shell/main_context_impl.h"
+#include "shell/main_message_loop_std.h"
+#include "shell/root_window_mac.h"
+#include "shell/root_window_manager.h"
+#include "tests/platform/engine/scripted_renderer.h"
+#include "tests/support/http_fixture.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
+
+namespace window_road_test {
+
+// The main loop, counting the requests to quit.
+class CountingLoop : public client::MainMessageLoopStd {
+ public:
+  int quits = 0;
+  void Quit() override {
+    ++quits;
+    MainMessageLoopStd::Quit();
+  }
+};
+
+// Holds the web-file update of every normal root window until opened.
+class UpdateGate {
+ public:
+  static void Close();
+  static void Open();
+  // Runs on the update thread just before the update returns.
+  static void SetBeforeReturn(std::function<void()> task);
+  static int Passes();
+  // The update that root windows run in these tests.
+  static void Pass();
+};
+
+class WindowRoadTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Extra switches for the framework's global command line.
+  virtual std::vector<const char*> Switches() const { return {}; }
+
+  client::RootWindowManager* manager() const { return context_->GetRootWindowManager(); }
+  client::RootWindowConfig PageConfig() const;
+  scoped_refptr<client::RootWindow> Open(const client::RootWindowConfig& config);
+  // Waits for the root window's browser; false after the time-out.
+  bool WaitForBrowser(const scoped_refptr<client::RootWindow>& root_window);
+  // Waits until the root window has ended and nobody but the caller holds it.
+  bool WaitForEnd(const scoped_refptr<client::RootWindow>& root_window);
+  static client::RootWindowMac* Mac(const scoped_refptr<client::RootWindow>& root_window) {
+    return static_cast<client::RootWindowMac*>(root_window.get());
+  }
+  void WriteWindowIni(const std::string& json);
+
+  test_support::TempDir data_;
+  test_support::ScopedEnv xdg_{"XDG_DATA_HOME", data_.path()};
+  test_support::HttpFixture http_;
+  engine_test::ScriptedRenderer renderer_;
+  std::unique_ptr<client::MainContextImpl> context_;
+  std::unique_ptr<CountingLoop> loop_;
+};
+
+}  // namespace window_road_test
