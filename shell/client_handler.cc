@@ -1,5 +1,6 @@
 #include "shell/client_handler.h"
 
+#include "include/cef_command_line.h"
 #include "include/wrapper/cef_closure_task.h"
 #include "shell/browser_view.h"
 #include "shell/extension_util.h"

@@ -53,6 +53,7 @@ class ClientHandler : public CefJSDialogHandler,
   // Main thread (posts itself otherwise).
   void DetachDelegate();
   void ShowDevTools(CefRefPtr<CefBrowser> browser, const CefPoint& inspect_element_at);
+  const std::string& start_url() const { return start_url_; }
 
   // CefClient
   CefRefPtr<CefContextMenuHandler> GetContextMenuHandler() override { return this; }

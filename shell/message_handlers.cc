@@ -3,7 +3,7 @@
 #include <set>
 
 #include "services/print/print_handler.h"
-#include "services/websocket/websocket_handler.h"
+#include "services/websocket/web_socket_handle.h"
 #include "services/window/window_test_handler.h"
 #include "shell/prompt_handler.h"
 

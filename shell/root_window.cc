@@ -28,8 +28,11 @@ scoped_refptr<RootWindow> RootWindow::Create(bool use_views) {
   return new RootWindowMac();
 }
 
+// Null before the main context and its manager exist and after they are gone.
 scoped_refptr<RootWindow> RootWindow::GetForBrowser(int browser_id) {
-  return MainContext::Get()->GetRootWindowManager()->GetWindowForBrowser(browser_id);
+  MainContext* context = MainContext::Get();
+  RootWindowManager* manager = context ? context->GetRootWindowManager() : nullptr;
+  return manager ? manager->GetWindowForBrowser(browser_id) : nullptr;
 }
 
 scoped_refptr<RootWindow> RootWindow::GetForNSWindow(platform::desktop::Window* window) {

@@ -20,7 +20,7 @@
 #include "shell/root_window_delegate.h"
 #include "shell/temp_window_mac.h"
 #include "shell/window_helper.h"
-#include "shell/window_test_runner_mac.h"
+#include "services/window/window_test_runner_mac.h"
 
 namespace client {
 namespace {

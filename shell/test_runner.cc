@@ -7,13 +7,12 @@
 #include "include/wrapper/cef_closure_task.h"
 #include "services/js/js_string.h"
 #include "shell/main_context.h"
+#include "shell/prompt_handler.h"
 
 namespace client {
 namespace test_runner {
 namespace {
 
-const char kQueryFunctionName[] = "Printer";
-const char kPromptPrefix[] = "Prompt.";
 const double kZoomStep = 0.5;
 const FileDialogMode kSaveDialogMode =
     static_cast<FileDialogMode>(FILE_DIALOG_SAVE | FILE_DIALOG_OVERWRITEPROMPT_FLAG);
@@ -106,18 +105,6 @@ void ModifyZoom(CefRefPtr<CefBrowser> browser, double delta) {
     return;
   }
   browser->GetHost()->SetZoomLevel(browser->GetHost()->GetZoomLevel() + delta);
-}
-
-// Asks the page for a value; the answer comes back as a query
-// "Prompt.<type>:<value>" through the message router.
-void Prompt(CefRefPtr<CefBrowser> browser, const std::string& type, const std::string& label,
-            const std::string& default_value) {
-  CefRefPtr<CefFrame> frame = browser->GetMainFrame();
-  if (!frame)
-    return;
-  const std::string script = std::string("window.") + kQueryFunctionName + "({'request': '" + kPromptPrefix + type +
-                             ":' + prompt('" + label + "', '" + default_value + "')});";
-  frame->ExecuteJavaScript(script, frame->GetURL(), 0);
 }
 
 void PromptFPS(CefRefPtr<CefBrowser> browser) {

@@ -3,7 +3,9 @@
 #include <map>
 #include <utility>
 
+#include "platform/desktop/application.h"
 #include "shell/main_message_loop.h"
+#include "shell/root_window.h"
 
 namespace client {
 namespace {
@@ -13,9 +15,20 @@ std::map<int, CefRefPtr<CefBrowser>>& PageCallBrowsers() {
   return browsers;
 }
 
+// The browser of the root window with that browser, or, for 0, of the key
+// window's root window.
 CefRefPtr<CefBrowser> FindPageCallBrowser(int browser_id) {
   const auto it = PageCallBrowsers().find(browser_id);
-  return it == PageCallBrowsers().end() ? nullptr : it->second;
+  if (it != PageCallBrowsers().end())
+    return it->second;
+  scoped_refptr<RootWindow> root_window;
+  if (browser_id != 0) {
+    root_window = RootWindow::GetForBrowser(browser_id);
+  } else if (platform::desktop::Window* key_window =
+                 platform::desktop::Application::sharedApplication()->keyWindow()) {
+    root_window = RootWindow::GetForNSWindow(key_window);
+  }
+  return root_window ? root_window->GetBrowser() : nullptr;
 }
 
 }  // namespace

@@ -15,9 +15,8 @@ void SentToMainExe(std::string statement, int browser_id);
 
 namespace client {
 
-// Until root windows can be looked up by browser, the browsers that page
-// calls reach are registered here by their identifier (main thread only).
-// Identifier 0, the key window's browser, finds none: there is no key window.
+// Browsers outside every root window (the services' own tests drive such
+// browsers) are found through this registry first; main thread only.
 void RegisterPageCallBrowser(CefRefPtr<CefBrowser> browser);
 void UnregisterPageCallBrowser(int browser_id);
 
