@@ -7,7 +7,11 @@
 #include "include/wrapper/cef_closure_task.h"
 #include "services/js/js_string.h"
 #include "shell/main_context.h"
+#include "shell/main_message_loop.h"
 #include "shell/prompt_handler.h"
+#include "shell/root_window.h"
+#include "shell/root_window_config.h"
+#include "shell/root_window_manager.h"
 
 namespace client {
 namespace test_runner {
@@ -206,6 +210,34 @@ void PrintToPDF(CefRefPtr<CefBrowser> browser) {
   client->RunDialog();
 }
 
+void OpenNewWindow(CefRefPtr<CefBrowser> browser) {
+  RootWindowConfig config;
+  config.with_controls = true;
+  config.with_osr = browser->GetHost()->IsWindowRenderingDisabled();
+  MainContext::Get()->GetRootWindowManager()->CreateRootWindow(config);
+}
+
+void OpenPopup(CefRefPtr<CefBrowser> browser) {
+  if (CefRefPtr<CefFrame> frame = browser->GetMainFrame())
+    frame->ExecuteJavaScript("window.open('http://www.bing.com');", "about:blank", 0);
+}
+
+void PromptDSF(CefRefPtr<CefBrowser> browser) {
+  MainMessageLoop* loop = MainMessageLoop::Get();
+  if (!loop)
+    return;
+  if (!loop->RunsTasksOnCurrentThread()) {
+    loop->PostClosure([browser] { PromptDSF(browser); });
+    return;
+  }
+  scoped_refptr<RootWindow> root_window = RootWindow::GetForBrowser(browser->GetIdentifier());
+  if (!root_window)
+    return;
+  std::ostringstream value;
+  value << root_window->GetDeviceScaleFactor();
+  Prompt(browser, "DSF", "Enter Device Scale Factor", value.str());
+}
+
 }  // namespace
 
 void RunTest(CefRefPtr<CefBrowser> browser, int id) {
@@ -224,6 +256,12 @@ void RunTest(CefRefPtr<CefBrowser> browser, int id) {
       break;
     case kTestPluginInfo:
       RunPluginInfoTest(browser);
+      break;
+    case kTestWindowNew:
+      OpenNewWindow(browser);
+      break;
+    case kTestWindowPopup:
+      OpenPopup(browser);
       break;
     case kTestPrint:
       browser->GetHost()->Print();
@@ -249,6 +287,9 @@ void RunTest(CefRefPtr<CefBrowser> browser, int id) {
     case kTestSetFps:
       PromptFPS(browser);
       break;
+    case kTestSetScaleFactor:
+      PromptDSF(browser);
+      break;
     case kTestPrintToPdf:
       PrintToPDF(browser);
       break;
@@ -258,6 +299,11 @@ void RunTest(CefRefPtr<CefBrowser> browser, int id) {
 }
 
 void Alert(CefRefPtr<CefBrowser> browser, const std::string& message) {
+  // An extension's page has no alert of its own; the active browser shows it.
+  if (browser && browser->GetHost() && browser->GetHost()->GetExtension()) {
+    RootWindowManager* manager = MainContext::Get() ? MainContext::Get()->GetRootWindowManager() : nullptr;
+    browser = manager ? manager->GetActiveBrowser() : nullptr;
+  }
   CefRefPtr<CefFrame> frame = browser ? browser->GetMainFrame() : nullptr;
   if (!frame)
     return;

@@ -4,6 +4,7 @@
 
 #include "shell/message_handlers.h"
 #include "shell/prompt_handler.h"
+#include "shell/test_runner.h"
 #include "tests/support/recording_browser.h"
 
 namespace {
@@ -60,6 +61,17 @@ TEST(QueryHandlersTest, EachRequestReachesTheHandlerOfItsKind) {
   EXPECT_EQ(claimer("nothing to claim"), -1);
   for (auto* handler : handlers)
     delete handler;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TestCommandsTest, ThePopupCommandAsksThePageForAWindowAndTheScaleFactorNeedsARootWindow) {
+  CefRefPtr<test_support::RecordingBrowser> browser = new test_support::RecordingBrowser();
+  client::test_runner::RunTest(browser, client::test_runner::kTestWindowPopup);
+  client::test_runner::RunTest(browser, client::test_runner::kTestSetScaleFactor);
+  EXPECT_EQ(browser->frame()->Scripts(), std::vector<std::string>{"window.open('http://www.bing.com');"});
 }
 
 }  // namespace
