@@ -26,10 +26,10 @@ bool MeansDeviceGone(int error) { return error == EIO || error == ENXIO || error
 
 struct timespec ToTimespec(std::chrono::microseconds wait) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
-  struct timespec spec;
-  spec.tv_sec = static_cast<time_t>(seconds.count());
-  spec.tv_nsec = static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(wait - seconds).count());
-  return spec;
+  struct timespec interval;
+  interval.tv_sec = static_cast<time_t>(seconds.count());
+  interval.tv_nsec = static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(wait - seconds).count());
+  return interval;
 }
 
 }  // namespace
