@@ -1,6 +1,6 @@
 #include "shell/file_util.h"
 
-#include <sstream>
+#include "platform/text/url.h"
 
 namespace client {
 namespace file_util {
@@ -17,15 +17,7 @@ std::string JoinPath(const std::string& path1, const std::string& path2) {
   return result;
 }
 
-bool HasParentComponent(const std::string& path) {
-  std::istringstream components(path);
-  std::string component;
-  while (std::getline(components, component, '/')) {
-    if (component == "..")
-      return true;
-  }
-  return false;
-}
+bool HasParentComponent(const std::string& path) { return platform::url::HasParentComponent(path); }
 
 }  // namespace file_util
 }  // namespace client

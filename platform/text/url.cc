@@ -102,6 +102,13 @@ std::string Prefix(const Url& url) {
   return url.scheme + ":" + (url.has_authority ? "//" + url.authority : std::string());
 }
 
+int HexValue(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
 }  // namespace
 
 std::string Scheme(const std::string& text) { return Lower(text.substr(0, SchemeLength(text))); }
@@ -173,6 +180,31 @@ std::string Resolve(const std::string& base, const std::string& reference) {
     path = (slash == std::string::npos ? std::string("/") : url.path.substr(0, slash + 1)) + reference_path;
   }
   return Prefix(url) + RemoveDotSegments(path) + reference_tail;
+}
+
+std::string PercentDecode(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+bool HasParentComponent(const std::string& path) {
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t slash = std::min(path.find('/', start), path.size());
+    if (path.compare(start, slash - start, "..") == 0)
+      return true;
+    start = slash + 1;
+  }
+  return false;
 }
 
 }  // namespace platform::url

@@ -35,4 +35,10 @@ std::string Origin(const std::string& text);
 // segments removed. An absolute `reference` is returned as it is.
 std::string Resolve(const std::string& base, const std::string& reference);
 
+// Decodes %XX escapes; malformed ones are kept as they are.
+std::string PercentDecode(const std::string& text);
+
+// True when a component of the "/"-separated `path` is "..".
+bool HasParentComponent(const std::string& path);
+
 }  // namespace platform::url

@@ -12,7 +12,7 @@
 #include "platform/framework/engine/request_context_impl.h"
 #include "platform/framework/engine/resource_job.h"
 #include "platform/framework/engine/subprocess_path.h"
-#include "platform/framework/engine/url.h"
+#include "platform/text/url.h"
 #include "platform/framework/engine/view_hooks.h"
 #include "platform/framework/ipc/protocol.h"
 #include "platform/framework/ipc/value_serialization.h"
@@ -39,11 +39,11 @@ int64_t MakeFrameId(int browser_id, uint32_t number) {
 
 // The extension of `context` that a chrome-extension:// URL names, or null.
 CefRefPtr<CefExtension> ExtensionOf(CefRefPtr<CefRequestContext> context, const std::string& url) {
-  Url parsed;
+  const std::optional<platform::url::Url> parsed = platform::url::Parse(url);
   auto* impl = dynamic_cast<RequestContextImpl*>(context.get());
-  if (!impl || !ParseUrl(url, parsed) || parsed.scheme != "chrome-extension")
+  if (!impl || !parsed || parsed->scheme != "chrome-extension")
     return nullptr;
-  return impl->FindExtension(parsed.host);
+  return impl->FindExtension(parsed->host);
 }
 
 constexpr double kPointsPerMicrometre = 72.0 / 25400.0;

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "include/cef_parser.h"
-#include "platform/framework/engine/url.h"
+#include "platform/text/url.h"
 
 namespace cef_engine {
 namespace {
@@ -158,9 +158,8 @@ LoadResult FetchFromNetwork(CefRefPtr<CefRequest> request, bool verify_peer) {
 }
 
 LoadResult ReadLocalFile(const std::string& url_text) {
-  Url url;
-  ParseUrl(url_text, url);
-  LoadResult result = ReadFileAt(PercentDecode(url.path));
+  const std::optional<platform::url::Url> url = platform::url::Parse(url_text);
+  LoadResult result = ReadFileAt(platform::url::PercentDecode(url ? url->path : std::string()));
   result.url = url_text;
   return result;
 }

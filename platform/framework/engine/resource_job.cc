@@ -8,7 +8,7 @@
 #include "platform/framework/engine/network_fetch.h"
 #include "platform/framework/engine/request_context_impl.h"
 #include "platform/framework/engine/tracing.h"
-#include "platform/framework/engine/url.h"
+#include "platform/text/url.h"
 #include "platform/framework/src/framework_state.h"
 
 namespace cef_engine {
@@ -132,11 +132,12 @@ class ResourceJob : public CefBaseRefCounted {
 
  private:
   void Route() {
-    Url url;
-    if (!ParseUrl(request_->GetURL().ToString(), url)) {
+    const std::optional<platform::url::Url> parsed = platform::url::Parse(request_->GetURL().ToString());
+    if (!parsed) {
       Fail(ERR_INVALID_URL);
       return;
     }
+    const platform::url::Url& url = *parsed;
     if (handler_)
       resource_handler_ = handler_->GetResourceHandler(browser_, frame_, request_);
     if (!resource_handler_) {
@@ -156,7 +157,7 @@ class ResourceJob : public CefBaseRefCounted {
     LoadBuiltIn(url);
   }
 
-  void LoadBuiltIn(const Url& url) {
+  void LoadBuiltIn(const platform::url::Url& url) {
     if (url.scheme == "about") {
       LoadResult blank;
       blank.status = 200;
@@ -198,11 +199,11 @@ class ResourceJob : public CefBaseRefCounted {
   }
 
   // The file of a loaded extension that a chrome-extension:// URL names.
-  bool FindExtensionFile(const Url& url, std::string& file) {
+  bool FindExtensionFile(const platform::url::Url& url, std::string& file) {
     auto* context = dynamic_cast<RequestContextImpl*>(browser_->GetRequestContext().get());
     CefRefPtr<CefExtension> extension = context ? context->FindExtension(url.host) : nullptr;
-    const std::string path = PercentDecode(url.path);
-    if (!extension || HasParentComponent(path))
+    const std::string path = platform::url::PercentDecode(url.path);
+    if (!extension || platform::url::HasParentComponent(path))
       return false;
     file = extension->GetPath().ToString() + path;
     return true;

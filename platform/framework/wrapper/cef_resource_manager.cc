@@ -3,7 +3,7 @@
 #include "include/wrapper/cef_closure_task.h"
 #include "include/wrapper/cef_stream_resource_handler.h"
 #include "platform/framework/engine/network_fetch.h"
-#include "platform/framework/engine/url.h"
+#include "platform/text/url.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ class DirectoryProvider : public CefResourceManager::Provider {
     const std::string& url = request->url();
     if (url.compare(0, url_path_.size(), url_path_) != 0)
       return false;
-    const std::string relative = cef_engine::PercentDecode(url.substr(url_path_.size()));
-    if (relative.empty() || relative.find('\0') != std::string::npos || cef_engine::HasParentComponent(relative))
+    const std::string relative = platform::url::PercentDecode(url.substr(url_path_.size()));
+    if (relative.empty() || relative.find('\0') != std::string::npos || platform::url::HasParentComponent(relative))
       return false;
     const std::string path = directory_path_ + "/" + relative;
     CefRefPtr<CefStreamReader> stream = CefStreamReader::CreateForFile(path);
