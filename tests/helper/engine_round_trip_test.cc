@@ -9,37 +9,11 @@
 #include "include/cef_request_context.h"
 #include "include/cef_resource_handler.h"
 #include "include/wrapper/cef_message_router.h"
+#include "tests/support/string_resource_handler.h"
 #include "tests/support/wait_until.h"
 
 namespace {
 
-class PageHandler : public CefResourceHandler {
- public:
-  explicit PageHandler(std::string body) : body_(std::move(body)) {}
-
-  bool ProcessRequest(CefRefPtr<CefRequest>, CefRefPtr<CefCallback> callback) override {
-    callback->Continue();
-    return true;
-  }
-  void GetResponseHeaders(CefRefPtr<CefResponse> response, int64_t& length, CefString&) override {
-    response->SetStatus(200);
-    response->SetMimeType("text/html");
-    length = static_cast<int64_t>(body_.size());
-  }
-  bool ReadResponse(void* out, int size, int& read, CefRefPtr<CefCallback>) override {
-    read = std::min<int>(size, static_cast<int>(body_.size() - offset_));
-    std::memcpy(out, body_.data() + offset_, static_cast<size_t>(read));
-    offset_ += static_cast<size_t>(read);
-    return read > 0;
-  }
-  void Cancel() override {}
-
- private:
-  const std::string body_;
-  size_t offset_ = 0;
-
-  IMPLEMENT_REFCOUNTING(PageHandler);
-};
 
 class EchoHandler : public CefMessageRouterBrowserSide::Handler {
  public:
@@ -84,7 +58,7 @@ class Client : public CefClient, public CefDisplayHandler, public CefLifeSpanHan
   CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser>,
                                                    CefRefPtr<CefFrame>,
                                                    CefRefPtr<CefRequest>) override {
-    return new PageHandler(page_);
+    return new test_support::StringResourceHandler(page_);
   }
   void OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser, cef_termination_status_t) override {
     router_->OnRenderProcessTerminated(browser);

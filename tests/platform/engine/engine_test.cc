@@ -12,6 +12,7 @@
 #include "platform/framework/ipc/value_serialization.h"
 #include "tests/platform/engine/scripted_renderer.h"
 #include "tests/support/http_fixture.h"
+#include "tests/support/string_resource_handler.h"
 #include "tests/support/wait_until.h"
 
 namespace {
@@ -124,32 +125,6 @@ class RecordingClient : public CefClient,
   IMPLEMENT_REFCOUNTING(RecordingClient);
 };
 
-// Serves a fixed body after answering asynchronously from another thread.
-class AsyncResourceHandler : public CefResourceHandler {
- public:
-  explicit AsyncResourceHandler(std::string body) : body_(std::move(body)) {}
-  bool ProcessRequest(CefRefPtr<CefRequest>, CefRefPtr<CefCallback> callback) override {
-    std::thread([callback] { callback->Continue(); }).detach();
-    return true;
-  }
-  void GetResponseHeaders(CefRefPtr<CefResponse> response, int64_t& length, CefString&) override {
-    response->SetStatus(200);
-    response->SetMimeType("text/html");
-    length = static_cast<int64_t>(body_.size());
-  }
-  bool ReadResponse(void* out, int size, int& read, CefRefPtr<CefCallback>) override {
-    read = std::min<int>(size, static_cast<int>(body_.size() - offset_));
-    memcpy(out, body_.data() + offset_, static_cast<size_t>(read));
-    offset_ += static_cast<size_t>(read);
-    return read > 0;
-  }
-  void Cancel() override {}
-
- private:
-  std::string body_;
-  size_t offset_ = 0;
-  IMPLEMENT_REFCOUNTING(AsyncResourceHandler);
-};
 
 // Upper-cases the text between tags.
 class UpperCaseFilter : public CefResponseFilter {
@@ -176,7 +151,7 @@ class StringSchemeFactory : public CefSchemeHandlerFactory {
  public:
   CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString&,
                                        CefRefPtr<CefRequest> request) override {
-    return new AsyncResourceHandler("<title>scheme</title>" + request->GetURL().ToString());
+    return new test_support::StringResourceHandler("<title>scheme</title>" + request->GetURL().ToString());
   }
   IMPLEMENT_REFCOUNTING(StringSchemeFactory);
 };
@@ -244,7 +219,7 @@ TEST_F(EngineTest, SchemeAndResourceHandlersAnswerInPlaceOfTheNetwork) {
   EXPECT_NE(std::find(client_->events.begin(), client_->events.end(), "title scheme"), client_->events.end());
 
   client_->events.clear();
-  client_->resource_handler = new AsyncResourceHandler("<title>from handler</title>");
+  client_->resource_handler = new test_support::StringResourceHandler("<title>from handler</title>");
   client_->filter = new UpperCaseFilter();
   client_->browser->GetMainFrame()->LoadURL(http_.Url("/never-fetched"));
   ASSERT_TRUE(WaitForEvent("idle"));
@@ -263,7 +238,7 @@ TEST_F(EngineTest, UnknownSchemesAndMissingFilesFail) {
 }
 
 TEST_F(EngineTest, ANewerNavigationAbortsTheOlderOne) {
-  client_->resource_handler = new AsyncResourceHandler("<p>x</p>");
+  client_->resource_handler = new test_support::StringResourceHandler("<p>x</p>");
   client_->hang_on = "first";
   CefRefPtr<CefBrowser> browser = Open("http://a.test/first");
   browser->GetMainFrame()->LoadURL("http://a.test/second");
