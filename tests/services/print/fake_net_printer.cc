@@ -24,6 +24,7 @@ int Listen(const std::string& address, int* port, int backlog) {
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(*port));
   inet_pton(AF_INET, address.c_str(), &addr.sin_addr);
   if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || (backlog > 0 && listen(fd, backlog) != 0))
     throw std::runtime_error("cannot listen on " + address + ": " + std::strerror(errno));
@@ -35,7 +36,8 @@ int Listen(const std::string& address, int* port, int backlog) {
 
 }  // namespace
 
-FakeNetPrinter::FakeNetPrinter(const std::string& address, Behaviour behaviour) : m_behaviour(std::move(behaviour)) {
+FakeNetPrinter::FakeNetPrinter(const std::string& address, Behaviour behaviour, int port)
+    : m_behaviour(std::move(behaviour)), m_port(port) {
   m_listener = Listen(address, &m_port, 8);
   if (pipe2(m_wake, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe");

@@ -32,8 +32,9 @@ class FakeNetPrinter {
     int connections_to_close = 1000;
   };
 
-  // Listens on `address` (127.0.0.N), on a port of the system's choosing.
-  FakeNetPrinter(const std::string& address, Behaviour behaviour);
+  // Listens on `address` (127.0.0.N), on `port` or, with 0, on a port of
+  // the system's choosing.
+  FakeNetPrinter(const std::string& address, Behaviour behaviour, int port = 0);
   ~FakeNetPrinter();
   FakeNetPrinter(const FakeNetPrinter&) = delete;
   FakeNetPrinter& operator=(const FakeNetPrinter&) = delete;
