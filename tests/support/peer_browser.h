@@ -10,6 +10,7 @@
 #include <string>
 
 #include "include/cef_browser.h"
+#include "tests/support/stub_frame.h"
 #include "include/wrapper/cef_message_router.h"
 #include "tests/support/renderer_peer.h"
 
@@ -17,29 +18,14 @@ namespace test_support {
 
 class PeerBrowser;
 
-class PeerFrame : public CefFrame {
+class PeerFrame : public StubFrame {
  public:
   PeerFrame(PeerBrowser* browser, int64_t identifier, int64_t parent, const std::string& url)
       : browser_(browser), identifier_(identifier), parent_(parent), url_(url) {}
 
-  bool IsValid() override { return true; }
-  void Undo() override {}
-  void Redo() override {}
-  void Cut() override {}
-  void Copy() override {}
-  void Paste() override {}
-  void Delete() override {}
-  void SelectAll() override {}
-  void ViewSource() override {}
-  void GetSource(CefRefPtr<CefStringVisitor>) override {}
-  void GetText(CefRefPtr<CefStringVisitor>) override {}
-  void LoadURL(const CefString&) override {}
-  void LoadRequest(CefRefPtr<CefRequest>) override {}
-  void LoadString(const CefString&, const CefString&) override {}
   void ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) override;
   bool IsMain() override { return parent_ == 0; }
   bool IsFocused() override { return false; }
-  CefString GetName() override { return CefString(); }
   int64_t GetIdentifier() override { return identifier_; }
   CefRefPtr<CefFrame> GetParent() override;
   CefString GetURL() override { return url_; }

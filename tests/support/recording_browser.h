@@ -8,34 +8,20 @@
 #include <vector>
 
 #include "include/cef_browser.h"
+#include "tests/support/stub_frame.h"
 #include "include/wrapper/cef_message_router.h"
 
 namespace test_support {
 
 class RecordingBrowser;
 
-class RecordingFrame : public CefFrame {
+class RecordingFrame : public StubFrame {
  public:
   explicit RecordingFrame(RecordingBrowser* browser) : browser_(browser) {}
 
-  bool IsValid() override { return true; }
-  void Undo() override {}
-  void Redo() override {}
-  void Cut() override {}
-  void Copy() override {}
-  void Paste() override {}
-  void Delete() override {}
-  void SelectAll() override {}
-  void ViewSource() override {}
-  void GetSource(CefRefPtr<CefStringVisitor>) override {}
-  void GetText(CefRefPtr<CefStringVisitor>) override {}
-  void LoadURL(const CefString&) override {}
-  void LoadRequest(CefRefPtr<CefRequest>) override {}
-  void LoadString(const CefString&, const CefString&) override {}
   void ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) override;
   bool IsMain() override { return true; }
   bool IsFocused() override { return true; }
-  CefString GetName() override { return CefString(); }
   int64_t GetIdentifier() override { return 1; }
   CefRefPtr<CefFrame> GetParent() override { return nullptr; }
   CefString GetURL() override { return "http://127.0.0.1:55239/index.html"; }
