@@ -15,7 +15,7 @@ CefRefPtr<CefFrame> PeerFrame::GetParent() { return parent_ ? browser_->GetFrame
 
 CefRefPtr<CefBrowser> PeerFrame::GetBrowser() { return browser_; }
 
-void PeerBrowser::Create() { peer_->CreateBrowser(identifier_); }
+void PeerBrowser::Create() { peer_->CreateBrowser(GetIdentifier()); }
 
 void PeerBrowser::Load(int64_t frame_id,
                        int64_t parent_id,
@@ -23,7 +23,7 @@ void PeerBrowser::Load(int64_t frame_id,
                        const std::string& html,
                        const std::string& browser_url) {
   frames_[frame_id] = new PeerFrame(this, frame_id, parent_id, browser_url.empty() ? url : browser_url);
-  peer_->Commit(identifier_, frame_id, parent_id, url, html);
+  peer_->Commit(GetIdentifier(), frame_id, parent_id, url, html);
 }
 
 CefRefPtr<CefFrame> PeerBrowser::GetMainFrame() {
@@ -48,7 +48,7 @@ void PeerBrowser::GetFrameIdentifiers(std::vector<int64_t>& identifiers) {
 bool PeerBrowser::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) {
   if (target_process != PID_RENDERER)
     return false;
-  peer_->SendProcessMessage(identifier_, message);
+  peer_->SendProcessMessage(GetIdentifier(), message);
   return true;
 }
 

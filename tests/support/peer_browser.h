@@ -40,9 +40,9 @@ class PeerFrame : public StubFrame {
   IMPLEMENT_REFCOUNTING(PeerFrame);
 };
 
-class PeerBrowser : public CefBrowser {
+class PeerBrowser : public StubBrowser {
  public:
-  PeerBrowser(RendererPeer* peer, int identifier) : peer_(peer), identifier_(identifier) {}
+  PeerBrowser(RendererPeer* peer, int identifier) : StubBrowser(identifier), peer_(peer) {}
 
   // Tells the renderer about the browser.
   void Create();
@@ -55,18 +55,6 @@ class PeerBrowser : public CefBrowser {
             const std::string& html,
             const std::string& browser_url = std::string());
 
-  CefRefPtr<CefBrowserHost> GetHost() override { return nullptr; }
-  bool CanGoBack() override { return false; }
-  void GoBack() override {}
-  bool CanGoForward() override { return false; }
-  void GoForward() override {}
-  bool IsLoading() override { return false; }
-  void Reload() override {}
-  void ReloadIgnoreCache() override {}
-  void StopLoad() override {}
-  int GetIdentifier() override { return identifier_; }
-  bool IsSame(CefRefPtr<CefBrowser> that) override { return that && that->GetIdentifier() == identifier_; }
-  bool IsPopup() override { return false; }
   bool HasDocument() override { return !frames_.empty(); }
   CefRefPtr<CefFrame> GetMainFrame() override;
   CefRefPtr<CefFrame> GetFocusedFrame() override { return GetMainFrame(); }
@@ -79,7 +67,6 @@ class PeerBrowser : public CefBrowser {
 
  private:
   RendererPeer* peer_;
-  const int identifier_;
   std::map<int64_t, CefRefPtr<PeerFrame>> frames_;
 
   IMPLEMENT_REFCOUNTING(PeerBrowser);

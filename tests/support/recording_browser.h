@@ -41,22 +41,10 @@ class RecordingFrame : public StubFrame {
   IMPLEMENT_REFCOUNTING(RecordingFrame);
 };
 
-class RecordingBrowser : public CefBrowser {
+class RecordingBrowser : public StubBrowser {
  public:
-  explicit RecordingBrowser(int identifier = 1) : identifier_(identifier), frame_(new RecordingFrame(this)) {}
+  explicit RecordingBrowser(int identifier = 1) : StubBrowser(identifier), frame_(new RecordingFrame(this)) {}
 
-  CefRefPtr<CefBrowserHost> GetHost() override { return nullptr; }
-  bool CanGoBack() override { return false; }
-  void GoBack() override {}
-  bool CanGoForward() override { return false; }
-  void GoForward() override {}
-  bool IsLoading() override { return false; }
-  void Reload() override {}
-  void ReloadIgnoreCache() override {}
-  void StopLoad() override {}
-  int GetIdentifier() override { return identifier_; }
-  bool IsSame(CefRefPtr<CefBrowser> that) override { return that && that->GetIdentifier() == identifier_; }
-  bool IsPopup() override { return false; }
   bool HasDocument() override { return true; }
   CefRefPtr<CefFrame> GetMainFrame() override { return frame_; }
   CefRefPtr<CefFrame> GetFocusedFrame() override { return frame_; }
@@ -68,7 +56,6 @@ class RecordingBrowser : public CefBrowser {
   CefRefPtr<RecordingFrame> frame() { return frame_; }
 
  private:
-  const int identifier_;
   CefRefPtr<RecordingFrame> frame_;
 
   IMPLEMENT_REFCOUNTING(RecordingBrowser);

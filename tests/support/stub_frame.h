@@ -1,7 +1,9 @@
-// The parts of a frame that tests of browser-side code never use: editing,
-// source and text, loads. Test frames derive from it and supply the rest.
+// The parts of frames and browsers that tests of browser-side code never
+// use: editing, source and text, loads, navigation and the host. Test frames
+// and browsers derive from these and supply the rest.
 #pragma once
 
+#include "include/cef_browser.h"
 #include "include/cef_frame.h"
 
 namespace test_support {
@@ -23,6 +25,28 @@ class StubFrame : public CefFrame {
   void LoadRequest(CefRefPtr<CefRequest>) override {}
   void LoadString(const CefString&, const CefString&) override {}
   CefString GetName() override { return CefString(); }
+};
+
+// A browser known by its identifier only.
+class StubBrowser : public CefBrowser {
+ public:
+  explicit StubBrowser(int identifier) : identifier_(identifier) {}
+
+  CefRefPtr<CefBrowserHost> GetHost() override { return nullptr; }
+  bool CanGoBack() override { return false; }
+  void GoBack() override {}
+  bool CanGoForward() override { return false; }
+  void GoForward() override {}
+  bool IsLoading() override { return false; }
+  void Reload() override {}
+  void ReloadIgnoreCache() override {}
+  void StopLoad() override {}
+  int GetIdentifier() override { return identifier_; }
+  bool IsSame(CefRefPtr<CefBrowser> that) override { return that && that->GetIdentifier() == identifier_; }
+  bool IsPopup() override { return false; }
+
+ private:
+  const int identifier_;
 };
 
 }  // namespace test_support
