@@ -11,29 +11,11 @@
 #include "shell/main_message_loop_std.h"
 #include "shell/resource_util.h"
 #include "tests/platform/engine/scripted_renderer.h"
+#include "tests/shell/client/page_recorder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 
 namespace {
-
-class LoadRecorder : public client::ClientHandler::Delegate {
- public:
-  std::vector<std::string> addresses;
-  int loads_started = 0;
-  bool loading = false;
-  void OnBrowserCreated(CefRefPtr<CefBrowser>) override {}
-  void OnBrowserClosing(CefRefPtr<CefBrowser>) override {}
-  void OnBrowserClosed(CefRefPtr<CefBrowser>) override {}
-  void OnSetAddress(const std::string& url) override { addresses.push_back(url); }
-  void OnSetTitle(const std::string&) override {}
-  void OnSetFullscreen(bool) override {}
-  void OnAutoResize(const CefSize&) override {}
-  void OnSetLoadingState(bool is_loading, bool, bool) override {
-    loads_started += is_loading && !loading;
-    loading = is_loading;
-  }
-  void OnSetDraggableRegions(const std::vector<CefDraggableRegion>&) override {}
-};
 
 class ErrorPageTest : public testing::Test {
  protected:
@@ -49,7 +31,7 @@ class ErrorPageTest : public testing::Test {
 
   // Loads a URL nothing answers (a closed loopback port) until the browser
   // is idle again.
-  CefRefPtr<CefBrowser> LoadFailing(LoadRecorder& recorder) {
+  CefRefPtr<CefBrowser> LoadFailing(client_test::PageRecorder& recorder) {
     CefRefPtr<client::ClientHandler> handler = new client::ClientHandlerStd(&recorder, "");
     CefRefPtr<CefBrowser> browser = CefBrowserHost::CreateBrowserSync(
         CefWindowInfo(), handler, "http://127.0.0.1:1/", CefBrowserSettings(), nullptr);
@@ -65,7 +47,7 @@ class ErrorPageTest : public testing::Test {
 TEST_F(ErrorPageTest, AFailedLoadShowsTheErrorPage) {
   std::filesystem::create_directories(resources_ + "/error");
   test_support::WriteFile(resources_ + "/error/error.html", "<title>error</title>");
-  LoadRecorder recorder;
+  client_test::PageRecorder recorder;
   CefRefPtr<CefBrowser> browser = LoadFailing(recorder);
   ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return !recorder.addresses.empty() && !recorder.loading; }));
   EXPECT_EQ(recorder.addresses, std::vector<std::string>{client::ErrorPageUrl()});
@@ -74,7 +56,7 @@ TEST_F(ErrorPageTest, AFailedLoadShowsTheErrorPage) {
 }
 
 TEST_F(ErrorPageTest, AMissingErrorPageIsNotLoadedAgainAndAgain) {
-  LoadRecorder recorder;
+  client_test::PageRecorder recorder;
   CefRefPtr<CefBrowser> browser = LoadFailing(recorder);
   test_support::RunMainLoopUntil([] { return false; }, std::chrono::milliseconds(200));
   EXPECT_LE(recorder.loads_started, 2) << "the failing page, then the error page once";

@@ -11,39 +11,10 @@
 #include "shell/client_handler_std.h"
 #include "shell/main_message_loop_std.h"
 #include "tests/services/print/fake_net_printer.h"
-#include "tests/support/string_resource_handler.h"
+#include "tests/shell/client/page_recorder.h"
 #include "tests/support/wait_until.h"
 
 namespace {
-
-// Answers every page of the local application's origin with one text.
-class PageFactory : public CefSchemeHandlerFactory {
- public:
-  explicit PageFactory(std::string page) : page_(std::move(page)) {}
-  CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString&,
-                                       CefRefPtr<CefRequest>) override {
-    return new test_support::StringResourceHandler(page_);
-  }
-
- private:
-  const std::string page_;
-  IMPLEMENT_REFCOUNTING(PageFactory);
-};
-
-class TitleRecorder : public client::ClientHandler::Delegate {
- public:
-  std::vector<std::string> titles;
-  bool closed = false;
-  void OnBrowserCreated(CefRefPtr<CefBrowser>) override {}
-  void OnBrowserClosing(CefRefPtr<CefBrowser>) override {}
-  void OnBrowserClosed(CefRefPtr<CefBrowser>) override { closed = true; }
-  void OnSetAddress(const std::string&) override {}
-  void OnSetTitle(const std::string& title) override { titles.push_back(title); }
-  void OnSetFullscreen(bool) override {}
-  void OnAutoResize(const CefSize&) override {}
-  void OnSetLoadingState(bool, bool, bool) override {}
-  void OnSetDraggableRegions(const std::vector<CefDraggableRegion>&) override {}
-};
 
 class LocalPageTest : public testing::Test {
  protected:
@@ -66,7 +37,7 @@ class LocalPageTest : public testing::Test {
 
   // The first title `page` gives itself, or "" after the time-out.
   std::string TitleOf(const std::string& page) {
-    CefRegisterSchemeHandlerFactory("http", "127.0.0.1", new PageFactory(page));
+    CefRegisterSchemeHandlerFactory("http", "127.0.0.1", new client_test::PageFactory(page));
     CefRefPtr<client::ClientHandler> handler = new client::ClientHandlerStd(&recorder_, "");
     browser_ = CefBrowserHost::CreateBrowserSync(CefWindowInfo(), handler, "http://127.0.0.1:55239/page.html",
                                                  CefBrowserSettings(), nullptr);
@@ -76,7 +47,7 @@ class LocalPageTest : public testing::Test {
   }
 
   client::MainMessageLoopStd loop_;
-  TitleRecorder recorder_;
+  client_test::PageRecorder recorder_;
   CefRefPtr<CefBrowser> browser_;
 };
 

@@ -7,43 +7,19 @@
 #include "shell/client_handler_std.h"
 #include "shell/main_message_loop_std.h"
 #include "tests/platform/engine/scripted_renderer.h"
-#include "tests/support/string_resource_handler.h"
+#include "tests/shell/client/page_recorder.h"
 #include "tests/support/wait_until.h"
 
 namespace {
 
 const char kStartUrl[] = "http://127.0.0.1:55239/index.html";
 
-class PageFactory : public CefSchemeHandlerFactory {
- public:
-  CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString&,
-                                       CefRefPtr<CefRequest>) override {
-    return new test_support::StringResourceHandler("<p>page</p>");
-  }
-  IMPLEMENT_REFCOUNTING(PageFactory);
-};
-
-class AddressRecorder : public client::ClientHandler::Delegate {
- public:
-  std::vector<std::string> addresses;
-  bool loading = false;
-  void OnBrowserCreated(CefRefPtr<CefBrowser>) override {}
-  void OnBrowserClosing(CefRefPtr<CefBrowser>) override {}
-  void OnBrowserClosed(CefRefPtr<CefBrowser>) override {}
-  void OnSetAddress(const std::string& url) override { addresses.push_back(url); }
-  void OnSetTitle(const std::string&) override {}
-  void OnSetFullscreen(bool) override {}
-  void OnAutoResize(const CefSize&) override {}
-  void OnSetLoadingState(bool is_loading, bool, bool) override { loading = is_loading; }
-  void OnSetDraggableRegions(const std::vector<CefDraggableRegion>&) override {}
-};
-
 class RendererCrashTest : public testing::TestWithParam<std::pair<const char*, bool>> {
  protected:
   void SetUp() override {
     static const char* argv[] = {"client_handler_tests"};
     ASSERT_TRUE(CefInitialize(CefMainArgs(1, const_cast<char**>(argv)), CefSettings(), nullptr, nullptr));
-    CefRegisterSchemeHandlerFactory("http", "127.0.0.1", new PageFactory());
+    CefRegisterSchemeHandlerFactory("http", "127.0.0.1", new client_test::PageFactory("<p>page</p>"));
   }
   void TearDown() override {
     CefClearSchemeHandlerFactories();
@@ -57,7 +33,7 @@ class RendererCrashTest : public testing::TestWithParam<std::pair<const char*, b
 TEST_P(RendererCrashTest, TheStartPageComesBackUnlessItWasShowing) {
   const std::string showing = GetParam().first;
   const bool reloads = GetParam().second;
-  AddressRecorder recorder;
+  client_test::PageRecorder recorder;
   CefRefPtr<client::ClientHandler> handler = new client::ClientHandlerStd(&recorder, kStartUrl);
   CefRefPtr<CefBrowser> browser =
       CefBrowserHost::CreateBrowserSync(CefWindowInfo(), handler, showing, CefBrowserSettings(), nullptr);
