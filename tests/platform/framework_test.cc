@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "include/cef_app.h"
 #include "include/test/cef_framework_testing.h"
 #include "include/wrapper/cef_closure_task.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -59,6 +61,23 @@ TEST_F(FrameworkTest, InitializeCallsTheApplicationInTheFrameworksOrder) {
   ASSERT_EQ(cef_testing::RegisteredCustomSchemes().size(), 1u);
   EXPECT_EQ(cef_testing::RegisteredCustomSchemes()[0].name, "client");
   EXPECT_FALSE(Initialize(app)) << "a second initialisation must fail";
+}
+
+// The application's data folder holds the cache, and the application never
+// makes it itself: files written there on a fresh machine need the
+// framework to have made it.
+TEST_F(FrameworkTest, InitializeMakesTheCacheFolderWithTheFoldersAboveIt) {
+  test_support::TempDir support;
+  CefSettings settings;
+  settings.cache_path = support.Child("tillora/cache");
+  ASSERT_TRUE(Initialize(nullptr, settings));
+  EXPECT_TRUE(std::filesystem::is_directory(support.Child("tillora/cache")));
+  CefShutdown();
+
+  // A cache folder that cannot be made keeps the cache in memory.
+  test_support::WriteFile(support.Child("file"), "");
+  settings.cache_path = support.Child("file/cache");
+  EXPECT_TRUE(Initialize(nullptr, settings));
 }
 
 TEST_F(FrameworkTest, AnInjectedFailureCallsNothingAndIsReportedOnce) {

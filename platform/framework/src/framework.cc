@@ -1,6 +1,8 @@
 // The framework's entry points: start-up and shut-down and the UI thread's
 // loop. Sub-processes start in CefExecuteProcess, which the renderer library
 // holds.
+#include <filesystem>
+
 #include "include/base/cef_logging.h"
 #include "include/cef_app.h"
 #include "platform/framework/engine/browser_registry.h"
@@ -38,6 +40,17 @@ CefRefPtr<CefCommandLine> CommandLineFromArgs(const CefMainArgs& args) {
   CefRefPtr<CefCommandLine> command_line = CefCommandLine::CreateCommandLine();
   command_line->InitFromArgv(args.argc, args.argv);
   return command_line;
+}
+
+// The framework keeps its cache on disk from the start, in a folder it
+// makes with every folder above it; one that cannot be made leaves the
+// cache in memory.
+void MakeCacheFolder(const CefString& cache_path) {
+  const std::string path = cache_path.ToString();
+  if (path.empty())
+    return;
+  std::error_code ignored;
+  std::filesystem::create_directories(path, ignored);
 }
 
 }  // namespace
@@ -80,6 +93,7 @@ bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefP
   if (application)
     application->OnBeforeCommandLineProcessing(CefString(), command_line);
   cef_logging::SetMinLogSeverity(settings.log_severity);
+  cef_internal::MakeCacheFolder(settings.cache_path);
 
   platform::RunLoop::Main()->BindToCurrentThread();
   {

@@ -58,8 +58,12 @@ void WindowRoadTest::SetUp() {
   context_ = std::make_unique<client::MainContextImpl>(test_support::MakeCommandLine(switches), true);
   loop_ = std::make_unique<CountingLoop>();
   switches.insert(switches.begin(), "shell_window_tests");
+  // Filled as the application fills them, so the framework makes the data
+  // folder with its cache inside.
+  CefSettings settings;
+  context_->PopulateSettings(&settings);
   ASSERT_TRUE(context_->Initialize(CefMainArgs(static_cast<int>(switches.size()), const_cast<char**>(switches.data())),
-                                   CefSettings(), nullptr, nullptr));
+                                   settings, nullptr, nullptr));
   platform::desktop::Application::sharedApplication();
 }
 

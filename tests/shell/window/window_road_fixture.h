@@ -1,6 +1,7 @@
 // The window road with real peers: the framework with an in-process scripted
-// renderer, the main context and loop, the application object, and a page
-// from a local HTTP fixture.
+// renderer and the application's settings (its data folder in a temporary
+// XDG_DATA_HOME), the main context and loop, the application object, and a
+// page from a local HTTP fixture.
 #pragma once
 
 #include <atomic>

@@ -1,0 +1,401 @@
+// The window commands done by the real runner on real root windows of the
+// desktop: what each command leaves of the window's frame, level and
+// minimized state, the files it writes in the data folder, and what reaches
+// the system's opener.
+#include <gtest/gtest.h>
+
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <sstream>
+
+#include "include/test/cef_framework_testing.h"
+#include "platform/desktop/screen.h"
+#include "platform/desktop/view.h"
+#include "platform/framework/ipc/protocol.h"
+#include "platform/hardware/registry.h"
+#include "services/window/window_test_handler.h"
+#include "shell/client_app_delegate.h"
+#include "shell/client_application.h"
+#include "tests/shell/window/fake_opener.h"
+#include "tests/shell/window/window_road_fixture.h"
+#include "tests/support/fake_sysfs.h"
+#include "tests/support/managed_client.h"
+#include "tests/support/recording_browser.h"
+#include "tests/support/wait_until.h"
+
+namespace window_road_test {
+namespace {
+
+using platform::desktop::Screen;
+using platform::desktop::Size;
+using platform::desktop::Window;
+using test_support::RunMainLoopUntil;
+
+// Frame (origin and size, Cocoa's coordinates), level and the states a
+// command can leave the window in.
+std::string Describe(const Window* window) {
+  const platform::desktop::Rect frame = window->frame();
+  std::ostringstream text;
+  text << frame.origin.x << ',' << frame.origin.y << ' ' << frame.size.width << 'x' << frame.size.height << " level "
+       << window->level();
+  if (window->isMiniaturized())
+    text << " minimized";
+  if (window->isZoomed())
+    text << " zoomed";
+  return text.str();
+}
+
+class WindowTestRunnerTest : public WindowRoadTest {
+ protected:
+  // The application object and its delegate are the application's own, so
+  // that terminate: ends the application as it does there.
+  void SetUp() override {
+    application_ = ClientApplication::sharedApplication();
+    application_->setDelegate(&delegate_);
+    WindowRoadTest::SetUp();
+  }
+
+  void TearDown() override {
+    WindowRoadTest::TearDown();
+    application_->setDelegate(nullptr);
+  }
+
+  // A root window on the page whose browser exists; its window is then
+  // shown, key and, with no window.ini, covers the visible frame.
+  scoped_refptr<client::RootWindow> OpenPage() {
+    scoped_refptr<client::RootWindow> root_window = Open(PageConfig());
+    EXPECT_TRUE(WaitForBrowser(root_window));
+    return root_window;
+  }
+
+  // Sends the request as the page would, from `browser`'s main frame, and
+  // gives every answer it got: "ok:<text>;" or "fail <code>:<text>;".
+  std::string Command(CefRefPtr<CefBrowser> browser, const std::string& request) {
+    CefRefPtr<test_support::RecordingCallback> callback = new test_support::RecordingCallback();
+    EXPECT_TRUE(handler_.OnQuery(browser, browser->GetMainFrame(), 1, request, false, callback)) << request;
+    std::string answers;
+    for (const auto& answer : callback->Answers())
+      answers += (answer.success ? "ok:" : "fail " + std::to_string(answer.error_code) + ":") + answer.text + ";";
+    return answers;
+  }
+
+  std::string WindowIni() const { return test_support::ReadFile(data_.Child("tillora/window.ini")); }
+
+  ClientApplication* application_ = nullptr;
+  ClientAppDelegate delegate_{false, false};
+  client::window_test::Handler handler_;
+  test_support::TempDir sysfs_;
+  test_support::ScopedEnv sysfs_root_{platform::hardware::kSysfsRootEnvironment, sysfs_.path()};
+  FakeOpener opener_;
+};
+
+TEST_F(WindowTestRunnerTest, CommandsMoveSizeAndStackTheQueryingWindow) {
+  scoped_refptr<client::RootWindow> root_window = OpenPage();
+  CefRefPtr<CefBrowser> browser = root_window->GetBrowser();
+  Window* window = Mac(root_window)->window();
+  ASSERT_EQ(Describe(window), "0,0 1440x875 level 0");
+  // One window through a run of commands: each row starts where the row
+  // before it left the window. The main screen is 1440 x 900 with a 25-point
+  // menu bar; the page's positions are from the top left of the whole frame.
+  const struct {
+    std::vector<std::string> commands;
+    std::string answers;
+    const char* after;
+  } steps[] = {
+      {{"WindowTest.Position 100,50,800,600"}, "ok:yes;", "100,250 800x600 level 0"},
+      {{"WindowTest.Position:-5,7,300,200"}, "ok:yes;", "-5,693 300x200 level 0"},
+      {{"WindowTest.Position 10,20,30"}, "", "-5,693 300x200 level 0"},
+      {{"WindowTest.TopMost"}, "ok:yes;", "-5,693 300x200 level 25"},
+      // Nothing is clamped, and moving keeps the level.
+      {{"WindowTest.Position 2000,1000,400,300"}, "ok:yes;", "2000,-400 400x300 level 25"},
+      // A window on no screen is centred by an empty visible frame.
+      {{"WindowTest.Restore"}, "ok:yes;", "-512,516 1024x768 level 0"},
+      {{"WindowTest.Restore"}, "ok:yes;", "208,79 1024x768 level 0"},
+      {{"WindowTest.TopMost", "WindowTest.Maximize"}, "ok:yes;ok:yes;", "0,0 1440x875 level 0"},
+      {{"WindowTest.ALLScreen"}, "ok:yes;", "0,0 1440x900 level 25"},
+      {{"WindowTest.CancelTopMost"}, "ok:yes;", "0,0 1440x900 level 0"},
+      {{"WindowTest.ALLScreen", "WindowTest.CancelAllScreen"}, "ok:yes;ok:yes;", "0,0 1440x875 level 0"},
+      {{"WindowTest.Minimize", "WindowTest.Minimize"}, "ok:yes;ok:yes;", "0,0 1440x875 level 0 minimized"},
+      // Maximize sizes the window that waits in the Dock and leaves it there.
+      {{"WindowTest.Position 1,2,3,4", "WindowTest.Minimize", "WindowTest.Maximize"},
+       "ok:yes;ok:yes;ok:yes;",
+       "0,0 1440x875 level 0 minimized"},
+      {{"WindowTest.TopMost", "WindowTest.Restore"}, "ok:yes;ok:yes;", "208,79 1024x768 level 0"},
+      {{"WindowTest.Minimize", "WindowTest.Position 10,20,300,400"}, "ok:yes;ok:yes;", "10,480 300x400 level 0"},
+      {{"WindowTest.Minimize ", "WindowTest.restore"},
+       "fail 9001:message route not found;fail 9001:message route not found;",
+       "10,480 300x400 level 0"},
+  };
+  for (const auto& step : steps) {
+    std::string answers;
+    for (const std::string& command : step.commands)
+      answers += Command(browser, command);
+    EXPECT_EQ(answers, step.answers) << step.commands.back();
+    EXPECT_EQ(Describe(window), step.after) << step.commands.back();
+    EXPECT_EQ(window->isVisible(), !window->isMiniaturized()) << step.commands.back();
+  }
+  // A zoomed window is unzoomed before it is placed.
+  root_window->Show(client::RootWindow::ShowMaximized);
+  ASSERT_EQ(Describe(window), "0,0 1440x875 level 0 zoomed");
+  EXPECT_EQ(Command(browser, "WindowTest.Position 100,50,800,600"), "ok:yes;");
+  EXPECT_EQ(Describe(window), "100,250 800x600 level 0");
+  window->zoom();
+  EXPECT_EQ(Describe(window), "0,0 1440x875 level 0 zoomed");
+}
+
+TEST_F(WindowTestRunnerTest, PlacesFollowTheMainScreen) {
+  scoped_refptr<client::RootWindow> root_window = OpenPage();
+  CefRefPtr<CefBrowser> browser = root_window->GetBrowser();
+  Window* window = Mac(root_window)->window();
+  const std::vector<std::string> commands = {"WindowTest.Maximize", "WindowTest.ALLScreen",
+                                             "WindowTest.CancelAllScreen", "WindowTest.Position 100,50,800,600",
+                                             "WindowTest.Restore"};
+  const struct {
+    const char* label;
+    std::optional<Size> screen;
+    double menu_bar;
+    std::vector<std::string> frames;  // After each command, in order.
+  } cases[] = {
+      {"a 23-point menu bar", Size{1440, 900}, 23,
+       {"0,0 1440x877", "0,0 1440x900", "0,0 1440x877", "100,250 800x600", "208,78 1024x768"}},
+      {"a larger screen", Size{1920, 1080}, 25,
+       {"0,0 1920x1055", "0,0 1920x1080", "0,0 1920x1055", "100,430 800x600", "448,169 1024x768"}},
+      // The centring offsets are truncated towards zero: -96.5 gives -96.
+      {"a screen smaller than the restored window", Size{800, 600}, 25,
+       {"0,0 800x575", "0,0 800x600", "0,0 800x575", "100,-50 800x600", "-112,-72 1024x768"}},
+      {"no screen", std::nullopt, 25,
+       {"0,0 0x0", "0,0 0x0", "0,0 0x0", "100,-650 800x600", "-512,-384 1024x768"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Screen::configure(c.screen, c.menu_bar);
+    std::vector<std::string> frames;
+    for (const std::string& command : commands) {
+      EXPECT_EQ(Command(browser, command), "ok:yes;") << command;
+      const std::string state = Describe(window);
+      frames.push_back(state.substr(0, state.find(" level")));
+    }
+    EXPECT_EQ(frames, c.frames);
+  }
+  Screen::configure(Size{1440, 900});
+}
+
+TEST_F(WindowTestRunnerTest, OnlyTheQueryingBrowsersWindowChanges) {
+  scoped_refptr<client::RootWindow> first = OpenPage();
+  scoped_refptr<client::RootWindow> second = OpenPage();
+  Window* first_window = Mac(first)->window();
+  Window* second_window = Mac(second)->window();
+  ASSERT_TRUE(second_window->isKeyWindow());
+  for (const char* command : {"WindowTest.Position 10,20,300,400", "WindowTest.TopMost", "WindowTest.Minimize"})
+    EXPECT_EQ(Command(first->GetBrowser(), command), "ok:yes;") << command;
+  EXPECT_EQ(Describe(first_window), "10,480 300x400 level 25 minimized");
+  EXPECT_EQ(Describe(second_window), "0,0 1440x875 level 0");
+  EXPECT_TRUE(second_window->isKeyWindow());
+}
+
+TEST_F(WindowTestRunnerTest, ABrowserWithoutAWindowMovesNoWindow) {
+  scoped_refptr<client::RootWindow> root_window = OpenPage();
+  Window* window = Mac(root_window)->window();
+  // One browser without a view, one whose view lies in no window.
+  CefRefPtr<platform::desktop::View> loose_view = new platform::desktop::View(platform::desktop::MakeRect(0, 0, 10, 10));
+  CefWindowInfo in_loose_view;
+  in_loose_view.SetAsChild(loose_view.get(), 0, 0, 10, 10);
+  for (const CefWindowInfo& window_info : {CefWindowInfo(), in_loose_view}) {
+    CefRefPtr<test_support::ManagedClient> client = new test_support::ManagedClient(new CefResourceManager());
+    CefRefPtr<CefBrowser> browser =
+        CefBrowserHost::CreateBrowserSync(window_info, client, "about:blank", CefBrowserSettings(), nullptr);
+    ASSERT_TRUE(browser);
+    for (const char* command :
+         {"WindowTest.Position 10,20,300,400", "WindowTest.Minimize", "WindowTest.Maximize", "WindowTest.Restore",
+          "WindowTest.TopMost", "WindowTest.CancelTopMost", "WindowTest.ALLScreen", "WindowTest.CancelAllScreen"})
+      EXPECT_EQ(Command(browser, command), "ok:yes;") << command;
+    EXPECT_EQ(Describe(window), "0,0 1440x875 level 0");
+    browser->GetHost()->CloseBrowser(true);
+    ASSERT_TRUE(RunMainLoopUntil([] { return cef_testing::LiveBrowserCount() == 1; }));
+  }
+}
+
+TEST_F(WindowTestRunnerTest, CloseEndsEveryRootWindow) {
+  scoped_refptr<client::RootWindow> first = OpenPage();
+  scoped_refptr<client::RootWindow> second = OpenPage();
+  EXPECT_EQ(Command(first->GetBrowser(), "WindowTest.Close"), "ok:yes;");
+  ASSERT_TRUE(WaitForEnd(first));
+  ASSERT_TRUE(WaitForEnd(second));
+  EXPECT_EQ(loop_->quits, 1);
+  EXPECT_EQ(cef_testing::LiveBrowserCount(), 0u);
+}
+
+TEST_F(WindowTestRunnerTest, TheHardwareIdIsAnsweredAndWrittenBesideTheDataFolder) {
+  scoped_refptr<client::RootWindow> root_window = OpenPage();
+  const struct {
+    const char* label;
+    std::function<void(test_support::FakeSysfs&)> build;
+    std::string id;
+  } machines[] = {
+      {"disk, platform serial and Ethernet",
+       [](test_support::FakeSysfs& s) {
+         s.AddDisk("sda", "ahci", "S1 23 4");
+         s.SetPlatformSerial("C02X");
+         s.AddInterface("eth0", 2, "00:1c:b3:09:85:15");
+       },
+       "S1234C02X00-1c-b3-09-85-15"},
+      {"the last of two disks",
+       [](test_support::FakeSysfs& s) {
+         s.AddDisk("sda", "ahci", "FIRST");
+         s.AddDisk("sdb", "ahci", "LAST");
+         s.AddInterface("eth0", 2, "00:1c:b3:09:85:15");
+       },
+       "LAST00-1c-b3-09-85-15"},
+      {"no AHCI disk",
+       [](test_support::FakeSysfs& s) {
+         s.AddDisk("nvme0n1", "nvme", "NV1");
+         s.SetPlatformSerial("C02X");
+         s.AddInterface("eth0", 2, "00:1c:b3:09:85:15");
+       },
+       "00-1c-b3-09-85-15"},
+      // Last, so that the file had an id before: it is written every time.
+      {"nothing to read", [](test_support::FakeSysfs&) {}, ""},
+  };
+  for (const auto& machine : machines) {
+    SCOPED_TRACE(machine.label);
+    std::vector<std::filesystem::path> previous_tree;
+    for (const auto& entry : std::filesystem::directory_iterator(sysfs_.path()))
+      previous_tree.push_back(entry.path());
+    for (const auto& path : previous_tree)
+      std::filesystem::remove_all(path);
+    test_support::FakeSysfs sysfs(sysfs_.path());
+    machine.build(sysfs);
+    EXPECT_EQ(Command(root_window->GetBrowser(), "WindowTest.HardID"), "ok:" + machine.id + ";ok:yes;");
+    EXPECT_EQ(test_support::ReadFile(data_.Child("hardid.rc")), machine.id);
+  }
+  EXPECT_FALSE(test_support::FileExists(data_.Child("tillora/hardid.rc")));
+}
+
+TEST_F(WindowTestRunnerTest, TheStoredStateIsReportedAndPlacesTheNextWindow) {
+  scoped_refptr<client::RootWindow> root_window = OpenPage();
+  CefRefPtr<CefBrowser> browser = root_window->GetBrowser();
+  const std::string defaults = R"({"height":0,"state":2,"width":0,"x":0,"y":0})";
+  EXPECT_EQ(Command(browser, "WindowTest.Status"), "ok:" + defaults + ";ok:yes;");
+  // On a fresh data home: the framework has made the data folder. The text
+  // is stored as given, comment and spacing included.
+  const std::string stored = R"({ "x": 100, "y": 50, "width": 800, "height": 600, "state": 1 /* moved */ })";
+  EXPECT_EQ(Command(browser, "WindowTest.Store " + stored), "ok:save window.ini success;ok:yes;");
+  EXPECT_EQ(WindowIni(), stored);
+  EXPECT_EQ(Command(browser, "WindowTest.Status"),
+            R"(ok:{"height":600,"state":1,"width":800,"x":100,"y":50};ok:yes;)");
+  EXPECT_EQ(Command(browser, "WindowTest.Store {\"x\": 1"), "fail 3001:not avaliable json;ok:yes;");
+  EXPECT_EQ(WindowIni(), stored);
+  // Storing does not move the window; the next one opens where it says.
+  EXPECT_EQ(Describe(Mac(root_window)->window()), "0,0 1440x875 level 0");
+  root_window->Close(true);
+  ASSERT_TRUE(WaitForEnd(root_window));
+  scoped_refptr<client::RootWindow> next = OpenPage();
+  EXPECT_EQ(Describe(Mac(next)->window()), "100,250 800x600 level 0");
+
+  // What the file holds is what the page hears, bad content as the defaults.
+  test_support::WriteFile(data_.Child("tillora/window.ini"), "[1,2]");
+  EXPECT_EQ(Command(next->GetBrowser(), "WindowTest.Status"), "ok:" + defaults + ";ok:yes;");
+  // Without the data folder (as after a clean) nothing can be stored.
+  std::filesystem::remove_all(data_.Child("tillora"));
+  EXPECT_EQ(Command(next->GetBrowser(), R"(WindowTest.Store {"state":1})"), "fail 3009:save window.ini error;ok:yes;");
+  EXPECT_EQ(Command(next->GetBrowser(), "WindowTest.Status"), "ok:" + defaults + ";ok:yes;");
+}
+
+TEST_F(WindowTestRunnerTest, SystemInfoNamesTheHostAndItsSystem) {
+  scoped_refptr<client::RootWindow> root_window = OpenPage();
+  char host[HOST_NAME_MAX + 1] = {};
+  ASSERT_EQ(gethostname(host, sizeof(host) - 1), 0);
+  const std::string answers = Command(root_window->GetBrowser(), "WindowTest.SystemInfo?");
+  const std::string head = std::string("ok:{\n   \"hostName\" : \"") + host + "\",\n   \"sysVersion\" : \"";
+  const std::string tail = "\",\n   \"system\" : \"Mac\"\n}\n;ok:yes;";
+  ASSERT_GT(answers.size(), head.size() + tail.size()) << answers;
+  EXPECT_EQ(answers.substr(0, head.size()), head);
+  EXPECT_EQ(answers.substr(answers.size() - tail.size()), tail);
+  const std::string version = answers.substr(head.size(), answers.size() - head.size() - tail.size());
+  struct utsname system;
+  ASSERT_EQ(uname(&system), 0);
+  EXPECT_NE(version.find(std::string(system.sysname) + " " + system.release), std::string::npos) << version;
+}
+
+// Addresses a page may hand on, and whether the system's opener may get
+// them: web addresses only (and mail, where OpenURL asks), never a file, a
+// script, an option of the opener or a text without a scheme.
+struct Address {
+  const char* url;
+  bool opened_by_open_url;
+  bool opened_by_popup;
+};
+
+const Address kAddresses[] = {
+    {"http://example.test/a?b=1&c=2#top", true, true},
+    {"https://example.test/", true, true},
+    {"HTTPS://EXAMPLE.TEST/UPPER", true, true},
+    {"https://example.test/$(touch%20x);echo", true, true},
+    {"mailto:sales@example.test?subject=Order", true, false},
+    {"file:///etc/passwd", false, false},
+    {"javascript:alert(1)", false, false},
+    {"smb://server.example.test/share", false, false},
+    {"-h", false, false},
+    {"--help=https://example.test/", false, false},
+    {"example.test/page", false, false},
+    {"http:///etc/passwd", false, false},
+    {"http://example.test/a b", false, false},
+    {"", false, false},
+};
+
+TEST_F(WindowTestRunnerTest, OpenUrlHandsOnlyWebAndMailAddressesToTheOpener) {
+  scoped_refptr<client::RootWindow> root_window = OpenPage();
+  CefRefPtr<CefBrowser> browser = root_window->GetBrowser();
+  std::vector<std::string> expected;
+  for (const Address& address : kAddresses) {
+    EXPECT_EQ(Command(browser, std::string("WindowTest.OpenURL {\"url\":\"") + address.url + "\"}"), "ok:yes;")
+        << address.url;
+    if (address.opened_by_open_url)
+      expected.push_back(FakeOpener::CallFor(address.url));
+  }
+  for (const char* argument : {"{}", "{\"url\":42}", "{\"link\":\"https://example.test/\"}"})
+    EXPECT_EQ(Command(browser, std::string("WindowTest.OpenURL ") + argument), "ok:yes;") << argument;
+  EXPECT_EQ(Command(browser, "WindowTest.OpenURL {\"url\":"), "fail 3001:not avaliable json;ok:yes;");
+  std::sort(expected.begin(), expected.end());
+  // Every opener was started before its command returned.
+  ASSERT_TRUE(RunMainLoopUntil([] { return !FakeOpener::Running(); }));
+  EXPECT_EQ(opener_.Calls(), expected);
+}
+
+TEST_F(WindowTestRunnerTest, PopupsHandOnlyWebAddressesToTheOpener) {
+  scoped_refptr<client::RootWindow> root_window = OpenPage();
+  CefRefPtr<CefBrowser> browser = root_window->GetBrowser();
+  // The page's renderer is running once it has told the page's title.
+  ASSERT_TRUE(RunMainLoopUntil([&] { return Mac(root_window)->window()->title() == "Page"; }));
+  const int browser_id = browser->GetIdentifier();
+  const int64_t frame_id = browser->GetMainFrame()->GetIdentifier();
+  const auto open_popup = [&](const std::string& url) {
+    renderer_.Send(
+        ipc::MessageWriter(ipc::kOpenPopup).Int32(browser_id).Int64(frame_id).String(url).String("_blank").Take());
+  };
+  std::vector<std::string> expected;
+  for (const Address& address : kAddresses) {
+    open_popup(address.url);
+    if (address.opened_by_popup)
+      expected.push_back(FakeOpener::CallFor(address.url));
+  }
+  // Popups are taken in the order the page opened them: once the last one
+  // has reached the opener, every one before it has been decided.
+  const std::string last = "https://example.test/last";
+  open_popup(last);
+  expected.push_back(FakeOpener::CallFor(last));
+  std::sort(expected.begin(), expected.end());
+  ASSERT_TRUE(RunMainLoopUntil([&] {
+    const std::vector<std::string> calls = opener_.Calls();
+    return std::find(calls.begin(), calls.end(), FakeOpener::CallFor(last)) != calls.end() &&
+           !FakeOpener::Running();
+  }));
+  EXPECT_EQ(opener_.Calls(), expected);
+  EXPECT_EQ(cef_testing::LiveBrowserCount(), 1u) << "no popup got a browser of its own";
+}
+
+}  // namespace
+}  // namespace window_road_test
