@@ -8,6 +8,7 @@
 #include "include/cef_app.h"
 #include "include/test/cef_framework_testing.h"
 #include "include/wrapper/cef_closure_task.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -59,6 +60,16 @@ TEST_F(FrameworkTest, InitializeCallsTheApplicationInTheFrameworksOrder) {
   ASSERT_EQ(cef_testing::RegisteredCustomSchemes().size(), 1u);
   EXPECT_EQ(cef_testing::RegisteredCustomSchemes()[0].name, "client");
   EXPECT_FALSE(Initialize(app)) << "a second initialisation must fail";
+}
+
+// The application writes its own files into the cache folder's parent,
+// which exists only because the framework made it.
+TEST_F(FrameworkTest, InitializeMakesAMissingCacheFolderWithItsParents) {
+  test_support::TempDir home;
+  CefSettings settings;
+  settings.cache_path = home.Child("data/tillora/cache");
+  ASSERT_TRUE(Initialize(nullptr, settings));
+  EXPECT_TRUE(test_support::FileExists(home.Child("data/tillora/cache")));
 }
 
 TEST_F(FrameworkTest, AnInjectedFailureCallsNothingAndIsReportedOnce) {

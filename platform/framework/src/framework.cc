@@ -1,6 +1,8 @@
 // The framework's entry points: start-up and shut-down and the UI thread's
 // loop. Sub-processes start in CefExecuteProcess, which the renderer library
 // holds.
+#include <filesystem>
+
 #include "include/base/cef_logging.h"
 #include "include/cef_app.h"
 #include "platform/framework/engine/browser_registry.h"
@@ -38,6 +40,16 @@ CefRefPtr<CefCommandLine> CommandLineFromArgs(const CefMainArgs& args) {
   CefRefPtr<CefCommandLine> command_line = CefCommandLine::CreateCommandLine();
   command_line->InitFromArgv(args.argc, args.argv);
   return command_line;
+}
+
+// The cache lives on disk in `cache_path`, which is made, parents included,
+// when it is missing: the application keeps its own files beside the cache
+// and relies on the folder being there once the framework is up.
+void CreateCacheFolder(const CefString& cache_path) {
+  if (cache_path.empty())
+    return;
+  std::error_code ignored;
+  std::filesystem::create_directories(cache_path.ToString(), ignored);
 }
 
 }  // namespace
@@ -80,6 +92,7 @@ bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefP
   if (application)
     application->OnBeforeCommandLineProcessing(CefString(), command_line);
   cef_logging::SetMinLogSeverity(settings.log_severity);
+  cef_internal::CreateCacheFolder(settings.cache_path);
 
   platform::RunLoop::Main()->BindToCurrentThread();
   {

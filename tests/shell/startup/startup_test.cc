@@ -97,10 +97,12 @@ TEST(StartupTest, RestartIniAsksForACleanDataFolder) {
     WriteDataFile(home, "restart.ini", c.restart_ini);
     WriteDataFile(home, "window.ini", R"({"x":1,"y":2,"width":300,"height":200,"state":1})");
     WriteDataFile(home, "Print.ini", "{}");
+    WriteDataFile(home, "cache/entry", "cached");
     BundleProcess tillora(home);
     ASSERT_TRUE(tillora.Start());
     ASSERT_TRUE(tillora.WaitForError(ReadyLine(home))) << tillora.error_output();
-    for (const char* name : {"restart.ini", "window.ini", "Print.ini", "cache"})
+    // The framework makes a fresh cache folder either way.
+    for (const char* name : {"restart.ini", "window.ini", "Print.ini", "cache/entry"})
       EXPECT_EQ(FileExists(BundleProcess::DataFolderOf(home) + "/" + name), !c.cleaned) << name;
     tillora.Signal(SIGTERM);
     EXPECT_EQ(tillora.WaitForExit(), 0) << tillora.error_output();
