@@ -10,6 +10,7 @@
 #include "platform/desktop/perform_on_main.h"
 #include "platform/process/process_list.h"
 #include "services/server/MServer.h"
+#include "services/websocket/web_socket_factory.h"
 #include "shell/client_app_browser.h"
 #include "shell/client_app_delegate.h"
 #include "shell/client_application.h"
@@ -54,6 +55,14 @@ void KillOlderInstances() {
     if (platform::process::ProcessOwner(pid) == user)
       kill(pid, SIGKILL);
   }
+}
+
+// The WebSocket client's threads run the library's code for as long as they
+// live, and the library's static objects (its handshake tables among them)
+// go with the process exit: the threads end before that.
+void EndWebSocketClient() {
+  delete WebSocketFactory::m_pInstance;
+  WebSocketFactory::m_pInstance = nullptr;
 }
 
 std::unique_ptr<MainMessageLoop> MakeMessageLoop(const CefSettings& settings) {
@@ -106,6 +115,7 @@ int RunMain(int argc, char* argv[]) {
   delegate.reset();
   message_loop.reset();
   context.reset();
+  EndWebSocketClient();
   return result;
 }
 

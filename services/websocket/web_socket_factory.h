@@ -33,11 +33,12 @@ class WebSocketFactory {
   using Options = WebSocketOptions;
 
   // The process's client: made on the UI thread by the first request that
-  // connects, closes or sends, and never deleted.
+  // connects, closes or sends; deleted only once the application has shut
+  // down, so that its threads end before the process's static objects.
   static WebSocketFactory* m_pInstance;
 
   explicit WebSocketFactory(Options options = Options());
-  // Stops and joins the threads (the process's client is never deleted).
+  // Stops and joins the threads.
   ~WebSocketFactory();
   WebSocketFactory(const WebSocketFactory&) = delete;
   WebSocketFactory& operator=(const WebSocketFactory&) = delete;

@@ -2,7 +2,14 @@
 // through the message router and gets its answer.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include "include/cef_app.h"
 #include "include/cef_client.h"
@@ -80,20 +87,63 @@ class Client : public CefClient, public CefDisplayHandler, public CefLifeSpanHan
   IMPLEMENT_REFCOUNTING(Client);
 };
 
-TEST(EngineRoundTripTest, APageQueryIsAnsweredThroughTheHelperProcess) {
+const char kPingPage[] =
+    "<script>Printer({request: 'ping', onSuccess: function (r) {"
+    " console.log('answer ' + r + ' ' + typeof GetHardID); }});</script>";
+
+// Runs kPingPage in a browser whose renderer is the real helper process
+// until the page has its answer, then calls `while_running`.
+void RunPingPage(const std::function<void()>& while_running) {
   static const char* argv[] = {"tillora"};
   CefSettings settings;
   settings.browser_subprocess_path = TILLORA_HELPER_PATH;
   ASSERT_TRUE(CefInitialize(CefMainArgs(1, const_cast<char**>(argv)), settings, nullptr, nullptr));
-  CefRefPtr<Client> client = new Client(
-      "<script>Printer({request: 'ping', onSuccess: function (r) {"
-      " console.log('answer ' + r + ' ' + typeof GetHardID); }});</script>");
+  CefRefPtr<Client> client = new Client(kPingPage);
   CefBrowserHost::CreateBrowser(CefWindowInfo(), client, "http://tests/page.html", CefBrowserSettings(), nullptr);
   EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return client->Logged("answer pong:ping function"); }));
+  while_running();
   ASSERT_TRUE(client->browser);
   client->browser->GetHost()->CloseBrowser(true);
   EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return client->closed; }));
   CefShutdown();
+}
+
+// A listening socket on an ephemeral loopback port, inheritable as the
+// sockets of most libraries are.
+int InheritableListener(sockaddr_in& address) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  const int reuse = 1;
+  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
+  address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(listener, 4) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    close(listener);
+    return -1;
+  }
+  return listener;
+}
+
+TEST(EngineRoundTripTest, APageQueryIsAnsweredThroughTheHelperProcess) {
+  RunPingPage([] {});
+}
+
+// The application starts itself anew on its server's port once it has
+// closed it: no renderer may keep the port.
+TEST(EngineRoundTripTest, TheHelperHoldsNoneOfTheBrowserProcesssDescriptors) {
+  sockaddr_in address;
+  const int listener = InheritableListener(address);
+  ASSERT_GE(listener, 0);
+  RunPingPage([&] {
+    close(listener);
+    const int next = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int reuse = 1;
+    setsockopt(next, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
+    EXPECT_EQ(bind(next, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0) << std::strerror(errno);
+    close(next);
+  });
 }
 
 }  // namespace

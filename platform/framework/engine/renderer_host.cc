@@ -34,6 +34,10 @@ pid_t SpawnHelper(const std::string& helper_path, int child_fd) {
   posix_spawn_file_actions_init(&actions);
   // dup2 onto a fixed number also clears close-on-exec for the child.
   posix_spawn_file_actions_adddup2(&actions, child_fd, kChildFd);
+  // The renderer gets its standard streams and its socket, nothing else:
+  // a descriptor that leaked in (a library's listening socket) would hold
+  // the browser process's resources open after it has let go of them.
+  posix_spawn_file_actions_addclosefrom_np(&actions, kChildFd + 1);
   const std::string fd_switch = std::string("--") + ipc::kRendererFdSwitch + "=" + std::to_string(kChildFd);
   std::vector<std::string> args = {helper_path, "--type=renderer", fd_switch};
   std::vector<char*> argv;

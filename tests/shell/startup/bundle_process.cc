@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -16,17 +17,18 @@ extern char** environ;
 namespace startup_test {
 namespace {
 
-std::vector<std::string> Environment(const test_support::TempDir& home) {
+std::vector<std::string> EnvironmentOf(const test_support::TempDir& home, BundleProcess::Environment overrides) {
+  overrides["HOME"] = home.path();
+  overrides["XDG_DATA_HOME"] = home.Child("data");
+  overrides["TILLORA_LOCAL_LIBRARY"] = BundleProcess::LibraryOf(home);
   std::vector<std::string> environment;
   for (char** entry = environ; *entry; ++entry) {
     const std::string variable = *entry;
-    if (variable.rfind("HOME=", 0) != 0 && variable.rfind("XDG_DATA_HOME=", 0) != 0 &&
-        variable.rfind("TILLORA_LOCAL_LIBRARY=", 0) != 0)
+    if (overrides.count(variable.substr(0, variable.find('='))) == 0)
       environment.push_back(variable);
   }
-  environment.push_back("HOME=" + home.path());
-  environment.push_back("XDG_DATA_HOME=" + home.Child("data"));
-  environment.push_back("TILLORA_LOCAL_LIBRARY=" + BundleProcess::LibraryOf(home));
+  for (const auto& [name, value] : overrides)
+    environment.push_back(name + "=" + value);
   return environment;
 }
 
@@ -40,7 +42,10 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 }  // namespace
 
-BundleProcess::BundleProcess(const test_support::TempDir& home) : home_(home) {}
+BundleProcess::BundleProcess(const test_support::TempDir& home, std::string executable, Environment environment)
+    : home_(home), executable_(std::move(executable)), environment_(std::move(environment)) {}
+
+std::string BundleProcess::BuiltExecutable() { return TILLORA_BUNDLE_EXECUTABLE; }
 
 BundleProcess::~BundleProcess() {
   if (pid_ > 0) {
@@ -59,9 +64,9 @@ bool BundleProcess::Start() {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDERR_FILENO);
-  std::vector<std::string> arguments = {TILLORA_BUNDLE_EXECUTABLE};
-  std::vector<std::string> environment = Environment(home_);
-  const int error = posix_spawn(&pid_, TILLORA_BUNDLE_EXECUTABLE, &actions, nullptr, Pointers(arguments).data(),
+  std::vector<std::string> arguments = {executable_};
+  std::vector<std::string> environment = EnvironmentOf(home_, environment_);
+  const int error = posix_spawn(&pid_, executable_.c_str(), &actions, nullptr, Pointers(arguments).data(),
                                 Pointers(environment).data());
   posix_spawn_file_actions_destroy(&actions);
   close(pipe_ends[1]);
@@ -83,13 +88,17 @@ ssize_t BundleProcess::ReadSome(std::chrono::milliseconds timeout) {
   return count;
 }
 
-bool BundleProcess::WaitForError(const std::string& text, std::chrono::seconds timeout) {
+bool BundleProcess::WaitUntil(const std::function<bool()>& done, std::chrono::seconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (error_output_.find(text) == std::string::npos) {
+  while (!done()) {
     if (std::chrono::steady_clock::now() >= deadline || ReadSome(std::chrono::milliseconds(50)) < 0)
       return false;
   }
   return true;
+}
+
+bool BundleProcess::WaitForError(const std::string& text, std::chrono::seconds timeout) {
+  return WaitUntil([&] { return error_output_.find(text) != std::string::npos; }, timeout);
 }
 
 std::optional<int> BundleProcess::WaitForExit(std::chrono::seconds timeout) {
@@ -110,6 +119,11 @@ std::optional<int> BundleProcess::WaitForExit(std::chrono::seconds timeout) {
 void BundleProcess::Signal(int signal_number) {
   if (pid_ > 0)
     kill(pid_, signal_number);
+}
+
+void BundleProcess::Adopt(pid_t pid) {
+  if (pid_ == 0)
+    pid_ = pid;
 }
 
 pid_t StartSleeperNamed(const test_support::TempDir& folder, const std::string& name) {
