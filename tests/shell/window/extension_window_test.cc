@@ -73,6 +73,9 @@ TEST_F(ExtensionWindowTest, TheActiveBrowserForAnExtension) {
   scoped_refptr<client::RootWindow> main_window = Open(PageConfig());
   ASSERT_TRUE(WaitForBrowser(main_window));
   EXPECT_TRUE(handler->GetActiveBrowser(nullptr, nullptr, false)->IsSame(main_window->GetBrowser()));
+  // The extension's window opens on its own; closing every window before it
+  // is there would leave it open.
+  EXPECT_TRUE(RunMainLoopUntil([&] { return RootWindows().second.size() == 1; }));
 }
 
 class ExtensionPerBrowserTest : public ExtensionWindowTest {
