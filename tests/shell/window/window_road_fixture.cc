@@ -73,9 +73,9 @@ void WindowRoadTest::TearDown() {
     manager()->CloseAllWindows(true);
   // Every root window is deleted once its window, its browser and its update
   // thread are gone.
-  test_support::RunMainLoopUntil([] {
+  EXPECT_TRUE(test_support::RunMainLoopUntil([] {
     return client::RootWindowMac::InstanceCountForTesting() == 0 && cef_testing::LiveBrowserCount() == 0;
-  });
+  })) << "a root window or a browser outlived the test";
   context_->Shutdown();
   loop_.reset();
   context_.reset();
