@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -19,9 +20,16 @@ bool Task::launch(bool search_path) {
   for (const auto& argument : arguments_)
     argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  // Like NSTask, only the standard streams go to the child: a descriptor
+  // left open by a library (a listening socket) must not outlive its owner
+  // in a program that runs on after this process.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   pid_t pid = 0;
-  const int error = search_path ? posix_spawnp(&pid, launch_path_.c_str(), nullptr, nullptr, argv.data(), environ)
-                                : posix_spawn(&pid, launch_path_.c_str(), nullptr, nullptr, argv.data(), environ);
+  const int error = search_path ? posix_spawnp(&pid, launch_path_.c_str(), &actions, nullptr, argv.data(), environ)
+                                : posix_spawn(&pid, launch_path_.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   if (error != 0)
     return false;
   pid_ = pid;

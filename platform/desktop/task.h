@@ -1,5 +1,6 @@
 // A program run as a process of its own (NSTask): the executable at a path
-// with an argument vector, no shell in between. It inherits the environment.
+// with an argument vector, no shell in between. It inherits the environment
+// and the standard streams, no other descriptor.
 #pragma once
 
 #include <sys/types.h>

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -50,6 +52,17 @@ TEST(WorkspaceTest, TasksRunWithoutAShell) {
   kill(killed->processIdentifier(), SIGKILL);
   killed->waitUntilExit();
   EXPECT_EQ(killed->terminationStatus(), 128 + SIGKILL);
+}
+
+TEST(WorkspaceTest, ATaskInheritsOnlyTheStandardStreams) {
+  const int inheritable = open("/dev/null", O_RDONLY);
+  ASSERT_GE(inheritable, 0);
+  const std::string descriptor = "/proc/self/fd/" + std::to_string(inheritable);
+  CefRefPtr<Task> task = new Task("/bin/sh", {"-c", "[ -e /proc/self/fd/2 ] && [ ! -e " + descriptor + " ]"});
+  ASSERT_TRUE(task->launch());
+  task->waitUntilExit();
+  EXPECT_EQ(task->terminationStatus(), 0);
+  close(inheritable);
 }
 
 }  // namespace
