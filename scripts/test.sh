@@ -18,5 +18,12 @@ for flavour in plain asan tsan; do
   dir="$root/build"
   [ "$flavour" = plain ] || dir="$root/build-$flavour"
   echo "== $flavour tests"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
+  if [ "$flavour" = tsan ]; then
+    # JavaScriptCore's concurrent collector stops the page's thread with a
+    # signal and waits for it; ThreadSanitizer holds signals back until the
+    # thread next enters instrumented code, which can leave both waiting.
+    JSC_useConcurrentGC=false ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
+  else
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
+  fi
 done
