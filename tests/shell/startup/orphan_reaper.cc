@@ -5,35 +5,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <stdexcept>
 
-#include "platform/process/process_list.h"
+#include "tests/support/child_processes.h"
 
 namespace startup_test {
 namespace {
 
-// The fourth field of /proc/<pid>/stat, after the name in parentheses
-// (which may hold blanks and parentheses itself).
-std::optional<pid_t> ParentOf(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  const size_t name_end = stat.rfind(')');
-  if (name_end == std::string::npos || name_end + 4 >= stat.size())
-    return std::nullopt;
-  // ") S <ppid> ..."
-  return static_cast<pid_t>(std::atol(stat.c_str() + name_end + 4));
-}
-
 std::vector<pid_t> Children() {
   std::vector<pid_t> children;
-  for (pid_t pid : platform::process::ListAllPids()) {
-    if (ParentOf(pid) == getpid())
-      children.push_back(pid);
-  }
+  for (const test_support::ChildProcess& child : test_support::ChildProcesses())
+    children.push_back(child.pid);
   return children;
 }
 
@@ -61,9 +43,9 @@ OrphanReaper::~OrphanReaper() {
 
 std::vector<pid_t> OrphanReaper::ChildrenNamed(const std::string& name) {
   std::vector<pid_t> named;
-  for (pid_t child : Children()) {
-    if (platform::process::ProcessName(child) == name)
-      named.push_back(child);
+  for (const test_support::ChildProcess& child : test_support::ChildProcesses()) {
+    if (child.name == name)
+      named.push_back(child.pid);
   }
   return named;
 }

@@ -5,8 +5,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
+
+#include "tests/support/child_processes.h"
 
 namespace window_road_test {
 namespace {
@@ -16,22 +17,6 @@ const char kOpenerName[] = "xdg-open";
 std::string PathWithFolderFirst(const std::string& folder) {
   const char* path = std::getenv("PATH");
   return path ? folder + ":" + path : folder;
-}
-
-// The command name and the parent of a process, from /proc/<pid>/stat
-// ("pid (comm) state ppid ..."); false for a process that is gone or a
-// zombie, which has ended already.
-bool ReadLiveProcess(const std::string& pid, std::string& name, pid_t& parent) {
-  const std::string stat = test_support::ReadFile("/proc/" + pid + "/stat");
-  const size_t open = stat.find('(');
-  const size_t close = stat.rfind(')');
-  if (open == std::string::npos || close == std::string::npos || close < open)
-    return false;
-  name = stat.substr(open + 1, close - open - 1);
-  std::istringstream rest(stat.substr(close + 1));
-  char state = 0;
-  rest >> state >> parent;
-  return rest && state != 'Z';
 }
 
 }  // namespace
@@ -57,14 +42,8 @@ std::vector<std::string> FakeOpener::Calls() const {
 }
 
 bool FakeOpener::Running() {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-    const std::string pid = entry.path().filename().string();
-    if (pid.find_first_not_of("0123456789") != std::string::npos)
-      continue;
-    std::string name;
-    pid_t parent = 0;
-    if (ReadLiveProcess(pid, name, parent) && parent == getpid() && name == kOpenerName)
+  for (const test_support::ChildProcess& child : test_support::ChildProcesses()) {
+    if (child.name == kOpenerName && !child.ended)
       return true;
   }
   return false;
