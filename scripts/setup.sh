@@ -8,8 +8,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libboost-system-dev libwebsocketpp-dev libssl-dev openssl
   libcurl4-openssl-dev libusb-1.0-0-dev libjsoncpp-dev libtinyxml-dev
-  libjavascriptcoregtk-4.1-dev libegl-dev libopengl-dev libgl1-mesa-dri
+  libjavascriptcoregtk-4.1-dev libwebkit2gtk-4.1-dev libgtk-3-dev
+  libegl-dev libopengl-dev libgl1-mesa-dri
   umockdev libumockdev-dev
+  xvfb openbox x11-utils xdotool imagemagick poppler-utils
+  fonts-wqy-microhei
 )
 
 missing=()

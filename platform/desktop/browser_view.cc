@@ -5,6 +5,7 @@
 
 #include "include/cef_task.h"
 #include "include/wrapper/cef_closure_task.h"
+#include "platform/desktop/file_dialog.h"
 #include "platform/desktop/window.h"
 #include "platform/framework/engine/browser_impl.h"
 #include "platform/framework/engine/view_hooks.h"
@@ -20,7 +21,7 @@ std::map<void*, CefRefPtr<View>>& HeldViews() {
   return *views;
 }
 
-CefWindowHandle CreateBrowserView(CefWindowHandle parent, const CefRect& bounds, bool hidden) {
+CefWindowHandle CreateBrowserView(CefWindowHandle parent, const CefRect& bounds, bool hidden, void*) {
   auto* parent_view = static_cast<View*>(parent);
   CefRefPtr<View> view = new BrowserView(MakeRect(bounds.x, bounds.y, bounds.width, bounds.height));
   view->setHidden(hidden);
@@ -65,6 +66,11 @@ CefKeyEvent ToKeyEvent(const Event& event) {
   return key_event;
 }
 
+void RunFileDialogFor(const cef_engine::FileDialogRequest& request,
+                      std::function<void(const cef_engine::FileDialogAnswer&)> done) {
+  done(RunFileDialog(request));
+}
+
 }  // namespace
 
 CefRefPtr<CefBrowser> BrowserView::browser() const {
@@ -96,7 +102,7 @@ void BrowserView::viewWillTearDown() {
 
 void InstallBrowserViews() {
   static std::once_flag once;
-  std::call_once(once, [] { cef_engine::SetViewHooks({CreateBrowserView, DestroyBrowserView}); });
+  std::call_once(once, [] { cef_engine::SetViewHooks({CreateBrowserView, DestroyBrowserView, RunFileDialogFor}); });
 }
 
 }  // namespace platform::desktop

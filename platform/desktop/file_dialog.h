@@ -7,25 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/framework/engine/view_hooks.h"
+
 namespace platform::desktop {
 
-struct FileDialogRequest {
-  enum class Kind { kOpen, kOpenMultiple, kOpenFolder, kSave };
-  Kind kind = Kind::kOpen;
-  // Save panels only: ask before replacing an existing file.
-  bool overwrite_prompt = false;
-  std::string title;
-  std::string default_path;
-  // Extensions (".pdf") or MIME types the panel offers as filters.
-  std::vector<std::string> accept_filters;
-  int selected_accept_filter = 0;
-};
-
-struct FileDialogAnswer {
-  int selected_accept_filter = 0;
-  // Empty when the panel was dismissed without a choice.
-  std::vector<std::string> paths;
-};
+using cef_engine::FileDialogAnswer;
+using cef_engine::FileDialogRequest;
 
 using FileDialogHook = std::function<FileDialogAnswer(const FileDialogRequest&)>;
 

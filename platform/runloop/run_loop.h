@@ -2,10 +2,13 @@
 //
 // The process's main run loop (RunLoop::Main()) is the one queue that every
 // "run on the main thread" road feeds: framework UI tasks, perform-on-main,
-// timers and the main dispatch queue. It is never freed, so a thread that
-// posts after the loop has shut down gets false back instead of touching
-// freed memory. Other threads (the framework's IO and FILE threads) own plain
-// RunLoop objects.
+// timers and the main dispatch queue. Its tasks run from a source of GLib's
+// default main context, so they keep one order with the toolkit's events and
+// the browser engine's own sources, and a toolkit loop nested in a task (a
+// modal dialog) still runs them. It is never freed, so a thread that posts
+// after the loop has shut down gets false back instead of touching freed
+// memory. Other threads (the framework's IO and FILE threads) own plain
+// RunLoop objects that wait on a condition variable.
 #pragma once
 
 #include <chrono>
@@ -17,7 +20,12 @@
 #include <mutex>
 #include <thread>
 
+typedef struct _GMainContext GMainContext;
+typedef struct _GSource GSource;
+
 namespace platform {
+
+struct RunLoopSourceFuncs;
 
 class RunLoop {
  public:
@@ -59,7 +67,9 @@ class RunLoop {
 
   // Runs the tasks that are due now, waiting at most `max_wait` for the first
   // one; returns the number of tasks run. Tasks posted while the slice runs
-  // wait for the next slice, so a slice always ends.
+  // wait for the next slice, so a slice always ends. The main loop's slice
+  // also handles the main context's other pending events (input, engine
+  // work), during the wait and once after the tasks.
   int RunOnce(Duration max_wait = Duration::zero());
 
   // Drops every pending task; posting fails from now on.
@@ -71,6 +81,16 @@ class RunLoop {
     Task task;
     TimerId id;
   };
+  struct Source;
+  friend struct RunLoopSourceFuncs;
+
+  // Makes the loop's tasks run from a source of `context`.
+  void AttachTo(GMainContext* context);
+  // The source's callbacks. Lock not held.
+  bool SourceReady(int* timeout_ms);
+  void DispatchReadyTasks();
+  void RunContextUntilQuit();
+  int RunContextOnce(Duration max_wait);
 
   TimePoint Now() const;
   bool Enqueue(Task task, TimePoint due, TimerId id);
@@ -89,6 +109,12 @@ class RunLoop {
   int run_depth_ = 0;
   int quit_requests_ = 0;
   bool shut_down_ = false;
+  // Main loop only; set once before any other thread can see the loop.
+  GMainContext* context_ = nullptr;
+  GSource* source_ = nullptr;
+  // While a slice of RunOnce runs the context, the source holds its tasks
+  // back for the slice to run itself.
+  int slices_ = 0;
 };
 
 }  // namespace platform

@@ -1,7 +1,10 @@
 #include "platform/runloop/run_loop.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -139,3 +142,94 @@ TEST(RunLoopTest, QuitEndsOnlyTheInnermostNestedRun) {
 }
 
 }  // namespace
+
+// The main loop runs from GLib's default context, next to the toolkit's
+// and the engine's own sources.
+class MainRunLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override { RunLoop::Main()->BindToCurrentThread(); }
+};
+
+TEST_F(MainRunLoopTest, TasksAndTheContextsOtherSourcesRunInOneRun) {
+  RunLoop* loop = RunLoop::Main();
+  std::vector<std::string> steps;
+  g_idle_add(
+      [](gpointer data) -> gboolean {
+        static_cast<std::vector<std::string>*>(data)->push_back("idle");
+        return G_SOURCE_REMOVE;
+      },
+      &steps);
+  loop->PostTask([&] { steps.push_back("task"); });
+  loop->PostDelayedTask(
+      [&] {
+        steps.push_back("delayed");
+        loop->Quit();
+      },
+      milliseconds(20));
+  loop->Run();
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(steps.back(), "delayed");
+  EXPECT_NE(std::find(steps.begin(), steps.end(), "idle"), steps.end());
+}
+
+TEST_F(MainRunLoopTest, ALoopNestedInATaskStillRunsTasksInPostingOrder) {
+  RunLoop* loop = RunLoop::Main();
+  std::vector<int> order;
+  loop->PostTask([&] {
+    // A toolkit's modal loop, as a dialog runs it.
+    GMainLoop* modal = g_main_loop_new(nullptr, FALSE);
+    loop->PostTask([&] { order.push_back(2); });
+    loop->PostTask([&, modal] {
+      order.push_back(3);
+      g_main_loop_quit(modal);
+    });
+    g_main_loop_run(modal);
+    g_main_loop_unref(modal);
+    order.push_back(4);
+    loop->Quit();
+  });
+  loop->PostTask([&] { order.push_back(1); });
+  loop->Run();
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST_F(MainRunLoopTest, APostFromAnotherThreadWakesTheContext) {
+  RunLoop* loop = RunLoop::Main();
+  std::thread poster([loop] {
+    std::this_thread::sleep_for(milliseconds(20));
+    loop->PostTask([loop] { loop->Quit(); });
+  });
+  loop->Run();
+  poster.join();
+  SUCCEED();
+}
+
+TEST_F(MainRunLoopTest, ASliceRunsItsTasksAndThenTheContextsPendingEvents) {
+  RunLoop* loop = RunLoop::Main();
+  int idles = 0;
+  int tasks = 0;
+  g_idle_add(
+      [](gpointer data) -> gboolean {
+        ++*static_cast<int*>(data);
+        return G_SOURCE_REMOVE;
+      },
+      &idles);
+  std::function<void()> repost = [&] {
+    ++tasks;
+    loop->PostTask(repost);
+  };
+  loop->PostTask(repost);
+  EXPECT_EQ(loop->RunOnce(), 1);
+  EXPECT_EQ(tasks, 1);
+  EXPECT_EQ(idles, 1);
+}
+
+// The wait handles the context's events meanwhile; the source's own timeout
+// ends it when the task falls due.
+TEST_F(MainRunLoopTest, ASliceWaitsForADelayedTask) {
+  RunLoop* loop = RunLoop::Main();
+  bool ran = false;
+  loop->PostDelayedTask([&] { ran = true; }, milliseconds(30));
+  EXPECT_EQ(loop->RunOnce(std::chrono::seconds(5)), 1);
+  EXPECT_TRUE(ran);
+}

@@ -17,7 +17,6 @@
 #include "platform/framework/ipc/protocol.h"
 #include "platform/framework/ipc/value_serialization.h"
 #include "platform/framework/src/framework_state.h"
-#include "platform/desktop/file_dialog.h"
 
 namespace cef_engine {
 namespace {
@@ -68,8 +67,8 @@ bool WritePdf(const std::string& path, const std::string& pdf) {
   return writer && writer->Write(pdf.data(), 1, pdf.size()) == pdf.size() && writer->Flush() == 0;
 }
 
-platform::desktop::FileDialogRequest::Kind DialogKind(FileDialogMode mode) {
-  using Kind = platform::desktop::FileDialogRequest::Kind;
+FileDialogRequest::Kind DialogKind(FileDialogMode mode) {
+  using Kind = FileDialogRequest::Kind;
   switch (mode & FILE_DIALOG_TYPE_MASK) {
     case FILE_DIALOG_OPEN_MULTIPLE:
       return Kind::kOpenMultiple;
@@ -149,7 +148,7 @@ void BrowserImpl::Start(const std::string& url) {
   if (!window_info_.windowless_rendering_enabled && window_info_.parent_view && GetViewHooks().create_view) {
     view_ = GetViewHooks().create_view(
         window_info_.parent_view, CefRect(window_info_.x, window_info_.y, window_info_.width, window_info_.height),
-        window_info_.hidden != 0);
+        window_info_.hidden != 0, nullptr);
   }
   if (Client()) {
     if (CefRefPtr<CefLifeSpanHandler> life_span = Client()->GetLifeSpanHandler())
@@ -751,7 +750,7 @@ void BrowserImpl::RunFileDialog(FileDialogMode mode, const CefString& title, con
     }));
     return;
   }
-  platform::desktop::FileDialogRequest request;
+  FileDialogRequest request;
   request.kind = DialogKind(mode);
   request.overwrite_prompt = (mode & FILE_DIALOG_OVERWRITEPROMPT_FLAG) != 0;
   request.title = title.ToString();
@@ -759,14 +758,22 @@ void BrowserImpl::RunFileDialog(FileDialogMode mode, const CefString& title, con
   for (const CefString& filter : accept_filters)
     request.accept_filters.push_back(filter.ToString());
   request.selected_accept_filter = selected_accept_filter;
-  // The call returns before the callback runs, as with a panel shown as a
-  // sheet.
-  CefPostTask(TID_UI, base::Closure([request, callback] {
-    const platform::desktop::FileDialogAnswer answer = platform::desktop::RunFileDialog(request);
+  auto done = [callback](const FileDialogAnswer& answer) {
     if (!callback)
       return;
     std::vector<CefString> paths(answer.paths.begin(), answer.paths.end());
     callback->OnFileDialogDismissed(answer.selected_accept_filter, paths);
+  };
+  // The call returns before the callback runs, as with a panel shown as a
+  // sheet.
+  CefPostTask(TID_UI, base::Closure([request, done] {
+    if (const auto& run = GetViewHooks().run_file_dialog) {
+      run(request, done);
+      return;
+    }
+    FileDialogAnswer dismissed;
+    dismissed.selected_accept_filter = request.selected_accept_filter;
+    done(dismissed);
   }));
 }
 

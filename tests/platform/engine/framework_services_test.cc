@@ -10,7 +10,7 @@
 #include "include/test/cef_framework_testing.h"
 #include "include/wrapper/cef_closure_task.h"
 #include "include/wrapper/cef_resource_manager.h"
-#include "platform/desktop/file_dialog.h"
+#include "platform/framework/engine/view_hooks.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/extension_recorder.h"
 #include "tests/support/fixed_page_provider.h"
@@ -20,8 +20,8 @@
 
 namespace {
 
-using platform::desktop::FileDialogAnswer;
-using platform::desktop::FileDialogRequest;
+using cef_engine::FileDialogAnswer;
+using cef_engine::FileDialogRequest;
 using test_support::ExtensionRecorder;
 using test_support::FixedPageProvider;
 using test_support::MainFrameSource;
@@ -145,10 +145,12 @@ class DialogCallback : public CefRunFileDialogCallback {
 TEST_F(FrameworkServicesTest, FileDialogsAskTheDesktopAndAnswerLater) {
   CefRefPtr<CefBrowser> browser = OpenPage("<p>x</p>");
   std::vector<FileDialogRequest> asked;
-  platform::desktop::SetFileDialogHook([&](const FileDialogRequest& request) {
+  cef_engine::ViewHooks hooks;
+  hooks.run_file_dialog = [&](const FileDialogRequest& request, std::function<void(const FileDialogAnswer&)> done) {
     asked.push_back(request);
-    return FileDialogAnswer{1, {"/tmp/a.pdf", "/tmp/b.pdf"}};
-  });
+    done(FileDialogAnswer{1, {"/tmp/a.pdf", "/tmp/b.pdf"}});
+  };
+  cef_engine::SetViewHooks(hooks);
   CefRefPtr<DialogCallback> callback = new DialogCallback();
   browser->GetHost()->RunFileDialog(
       static_cast<FileDialogMode>(FILE_DIALOG_SAVE | FILE_DIALOG_OVERWRITEPROMPT_FLAG), "Save", "out.pdf",
@@ -164,7 +166,7 @@ TEST_F(FrameworkServicesTest, FileDialogsAskTheDesktopAndAnswerLater) {
   EXPECT_EQ(callback->filter, 1);
   EXPECT_EQ(callback->paths, (std::vector<std::string>{"/tmp/a.pdf", "/tmp/b.pdf"}));
 
-  platform::desktop::SetFileDialogHook(nullptr);
+  cef_engine::SetViewHooks(cef_engine::ViewHooks());
   CefRefPtr<DialogCallback> unanswered = new DialogCallback();
   std::thread([&] {
     browser->GetHost()->RunFileDialog(FILE_DIALOG_OPEN, "", "", {}, 0, unanswered);

@@ -6,6 +6,7 @@
 
 #include "include/cef_trace.h"
 #include "include/test/cef_framework_testing.h"
+#include "platform/desktop/browser_view.h"
 #include "platform/desktop/file_dialog.h"
 #include "tests/shell/tooling/tooling_fixture.h"
 #include "tests/support/fixed_page_provider.h"
@@ -27,6 +28,7 @@ class TestRunnerTest : public ToolingTest {
  protected:
   void SetUp() override {
     manager_->AddProvider(new test_support::FixedPageProvider(kPage), 200, "");
+    platform::desktop::InstallBrowserViews();
     platform::desktop::SetFileDialogHook([this](const FileDialogRequest& request) {
       dialogs_.push_back(request);
       return answer_;

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Runs a test on a display of its own: a virtual X server of 1440x900 at 24
+# bits with a window manager, so that tests running side by side never meet
+# each other's windows, focus or input. Listing a binary's tests needs no
+# display.
+set -u
+case " $* " in
+  *" --gtest_list_tests "*) exec "$@" ;;
+esac
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tillora-display.XXXXXX")
+server=""
+manager=""
+test_pid=""
+
+clean_up() {
+  [ -n "$test_pid" ] && kill -TERM "$test_pid" 2>/dev/null && wait "$test_pid" 2>/dev/null
+  [ -n "$manager" ] && kill "$manager" 2>/dev/null
+  [ -n "$server" ] && kill "$server" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap 'clean_up; exit 143' TERM
+trap 'clean_up; exit 130' INT
+
+Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+server=$!
+for _ in $(seq 200); do
+  [ -s "$work/display" ] && break
+  sleep 0.05
+done
+if [ ! -s "$work/display" ]; then
+  echo "on_display: the virtual X server did not start" >&2
+  cat "$work/xvfb.log" >&2
+  clean_up
+  exit 1
+fi
+export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+manager=$!
+for _ in $(seq 200); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.05
+done
+
+"$@" &
+test_pid=$!
+wait "$test_pid"
+status=$?
+test_pid=""
+clean_up
+exit "$status"
