@@ -1,7 +1,7 @@
 #include "platform/framework/engine/subprocess_path.h"
 
-#include "platform/desktop/bundle.h"
 #include "platform/framework/src/framework_state.h"
+#include "platform/process/bundle_path.h"
 #include "platform/process/executable_path.h"
 
 namespace cef_engine {
@@ -15,7 +15,7 @@ std::string SubprocessPath() {
   }
   const std::string executable = platform::process::ExecutablePath();
   const std::string name = executable.substr(executable.rfind('/') + 1);
-  return platform::desktop::MainBundlePath() + "/Contents/Frameworks/" + name + " Helper.app/Contents/MacOS/" +
+  return platform::process::MainBundlePath() + "/Contents/Frameworks/" + name + " Helper.app/Contents/MacOS/" +
          name + " Helper";
 }
 

@@ -1,13 +1,13 @@
 #include "include/cef_path_util.h"
 
-#include "platform/desktop/bundle.h"
+#include "platform/process/bundle_path.h"
 #include "platform/process/executable_path.h"
 
 bool CefGetPath(PathKey key, CefString& path) {
   if (key != PK_DIR_RESOURCES)
     return false;
-  if (platform::desktop::IsRunningFromBundle()) {
-    path = platform::desktop::MainBundlePath() + "/Contents/Resources";
+  if (platform::process::IsRunningFromBundle()) {
+    path = platform::process::MainBundlePath() + "/Contents/Resources";
     return true;
   }
   const std::string executable = platform::process::ExecutablePath();
