@@ -1,27 +1,31 @@
 // The framework running on the calling thread (which becomes its UI thread)
-// with an in-process scripted renderer, for tests that drive real browsers
-// of the engine.
+// with WebKit under it and a helper module in every web process, for tests
+// that drive real browsers.
 #pragma once
 
+#include <string>
 #include <vector>
 
-#include "tests/platform/engine/scripted_renderer.h"
+#include "include/cef_app.h"
 
 namespace test_support {
 
+// The built helper, as the bundle ships it.
+extern const char kHelperModule[];
+
 class EngineScope {
  public:
-  // `switches` go on the process command line ("--name=value").
-  explicit EngineScope(std::vector<const char*> switches = {});
+  // `switches` go on the process command line ("--name=value"); `helper` is
+  // the module WebKit loads into its web processes.
+  explicit EngineScope(std::vector<const char*> switches = {}, CefRefPtr<CefApp> application = nullptr,
+                       const std::string& helper = kHelperModule);
   ~EngineScope();
   EngineScope(const EngineScope&) = delete;
   EngineScope& operator=(const EngineScope&) = delete;
 
   bool initialized() const { return initialized_; }
-  engine_test::ScriptedRenderer& renderer() { return renderer_; }
 
  private:
-  engine_test::ScriptedRenderer renderer_;
   bool initialized_ = false;
 };
 

@@ -1,40 +1,41 @@
 #include "platform/framework/engine/browser_impl.h"
 
-#include <algorithm>
+#include <webkit2/webkit2.h>
+
+#include <cmath>
 #include <mutex>
 
 #include "include/base/cef_logging.h"
 #include "include/cef_stream.h"
 #include "include/wrapper/cef_closure_task.h"
-#include "platform/framework/engine/browser_registry.h"
 #include "platform/framework/engine/dialog_callback.h"
+#include "platform/framework/engine/engine_error.h"
+#include "platform/framework/engine/load_result.h"
+#include "platform/framework/engine/loopback_proxy.h"
 #include "platform/framework/engine/pdf_writer.h"
+#include "platform/framework/engine/pending_loads.h"
 #include "platform/framework/engine/request_context_impl.h"
-#include "platform/framework/engine/resource_job.h"
-#include "platform/framework/engine/subprocess_path.h"
-#include "platform/text/url.h"
+#include "platform/framework/engine/ssl_info_impl.h"
 #include "platform/framework/engine/view_hooks.h"
+#include "platform/framework/engine/web_view_signals.h"
 #include "platform/framework/ipc/protocol.h"
+#include "platform/framework/ipc/user_message.h"
 #include "platform/framework/ipc/value_serialization.h"
 #include "platform/framework/src/framework_state.h"
+#include "platform/text/url.h"
 
 namespace cef_engine {
 namespace {
 
+// The size of a web view that no view of the desktop holds.
+constexpr int kDefaultWidth = 800;
+constexpr int kDefaultHeight = 600;
+// Each zoom level is this much larger than the one below it.
+constexpr double kZoomStep = 1.2;
+
 std::mutex g_registry_mutex;
-std::map<int, BrowserImpl*> g_browsers;
-int g_next_browser_id = 1;
-
-int NextBrowserId() {
-  std::lock_guard<std::mutex> lock(g_registry_mutex);
-  return g_next_browser_id++;
-}
-
-// Frame identifiers use all 64 bits: the browser in the high half, and a low
-// half that is never below 2^31, so every consumer handles the full range.
-int64_t MakeFrameId(int browser_id, uint32_t number) {
-  return (static_cast<int64_t>(browser_id) << 32) | static_cast<int64_t>(0x80000000u + number);
-}
+// The framework holds each browser from its creation until it closes.
+std::map<int, CefRefPtr<BrowserImpl>> g_browsers;
 
 // The extension of `context` that a chrome-extension:// URL names, or null.
 CefRefPtr<CefExtension> ExtensionOf(CefRefPtr<CefRequestContext> context, const std::string& url) {
@@ -43,6 +44,143 @@ CefRefPtr<CefExtension> ExtensionOf(CefRefPtr<CefRequestContext> context, const 
   if (!impl || !parsed || parsed->scheme != "chrome-extension")
     return nullptr;
   return impl->FindExtension(parsed->host);
+}
+
+bool Enabled(cef_state_t state, bool by_default) { return state == STATE_DEFAULT ? by_default : state == STATE_ENABLED; }
+
+WebKitSettings* NewSettings(const CefBrowserSettings& browser_settings, const CefSettings& framework_settings) {
+  WebKitSettings* settings = webkit_settings_new();
+  // The framework lets a page's window.open reach the client's
+  // OnBeforePopup, which decides.
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+  // Every document gets a script context of its own, and going back builds
+  // the page anew, as the framework's clients expect.
+  webkit_settings_set_enable_page_cache(settings, FALSE);
+  webkit_settings_set_enable_javascript(settings, Enabled(browser_settings.javascript, true));
+  webkit_settings_set_javascript_can_access_clipboard(settings,
+                                                      Enabled(browser_settings.javascript_access_clipboard, false));
+  webkit_settings_set_enable_html5_local_storage(settings, Enabled(browser_settings.local_storage, true));
+  if (!browser_settings.default_encoding.empty())
+    webkit_settings_set_default_charset(settings, browser_settings.default_encoding.ToString().c_str());
+  if (!framework_settings.user_agent.empty()) {
+    webkit_settings_set_user_agent(settings, framework_settings.user_agent.ToString().c_str());
+  } else if (!framework_settings.product_version.empty()) {
+    const std::string agent =
+        std::string(webkit_settings_get_user_agent(settings)) + " " + framework_settings.product_version.ToString();
+    webkit_settings_set_user_agent(settings, agent.c_str());
+  }
+  return settings;
+}
+
+void SetBackground(WebKitWebView* web_view, cef_color_t color) {
+  if (!color)
+    return;
+  const GdkRGBA rgba = {CefColorGetR(color) / 255.0, CefColorGetG(color) / 255.0, CefColorGetB(color) / 255.0,
+                        CefColorGetA(color) / 255.0};
+  webkit_web_view_set_background_color(web_view, &rgba);
+}
+
+CefSettings FrameworkSettings() {
+  cef_internal::FrameworkState& state = cef_internal::State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  return state.settings;
+}
+
+cef_errorcode_t NetworkErrorOf(const GError* error) {
+  if (error->domain == WEBKIT_NETWORK_ERROR) {
+    switch (error->code) {
+      case WEBKIT_NETWORK_ERROR_CANCELLED:
+        return ERR_ABORTED;
+      case WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST:
+        return ERR_FILE_NOT_FOUND;
+      case WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL:
+        return ERR_UNKNOWN_URL_SCHEME;
+      default:
+        return ERR_FAILED;
+    }
+  }
+  if (error->domain == WEBKIT_POLICY_ERROR) {
+    switch (error->code) {
+      case WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI:
+        return ERR_UNKNOWN_URL_SCHEME;
+      case WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT:
+        return ERR_UNSAFE_PORT;
+      default:
+        // The navigation was stopped: by the client, or to become a download.
+        return ERR_ABORTED;
+    }
+  }
+  if (error->domain == G_RESOLVER_ERROR)
+    return ERR_NAME_NOT_RESOLVED;
+  if (error->domain == G_IO_ERROR) {
+    switch (error->code) {
+      case G_IO_ERROR_CANCELLED:
+        return ERR_ABORTED;
+      case G_IO_ERROR_CONNECTION_REFUSED:
+        return ERR_CONNECTION_REFUSED;
+      case G_IO_ERROR_TIMED_OUT:
+        return ERR_TIMED_OUT;
+      case G_IO_ERROR_HOST_UNREACHABLE:
+      case G_IO_ERROR_NETWORK_UNREACHABLE:
+        return ERR_ADDRESS_UNREACHABLE;
+      case G_IO_ERROR_CONNECTION_CLOSED:
+        return ERR_CONNECTION_CLOSED;
+      default:
+        return ERR_FAILED;
+    }
+  }
+  return ERR_FAILED;
+}
+
+cef_errorcode_t CertificateErrorOf(unsigned errors) {
+  if (errors & G_TLS_CERTIFICATE_REVOKED)
+    return ERR_CERT_REVOKED;
+  if (errors & (G_TLS_CERTIFICATE_EXPIRED | G_TLS_CERTIFICATE_NOT_ACTIVATED))
+    return ERR_CERT_DATE_INVALID;
+  if (errors & G_TLS_CERTIFICATE_BAD_IDENTITY)
+    return ERR_CERT_COMMON_NAME_INVALID;
+  if (errors & G_TLS_CERTIFICATE_UNKNOWN_CA)
+    return ERR_CERT_AUTHORITY_INVALID;
+  return ERR_CERT_INVALID;
+}
+
+// Until the road that lets a client accept a bad certificate is built, a
+// certificate error always ends the load; the client's answer changes
+// nothing.
+class CertificateErrorCallback : public CefRequestCallback {
+ public:
+  void Continue(bool) override {}
+  void Cancel() override {}
+
+  IMPLEMENT_REFCOUNTING(CertificateErrorCallback);
+};
+
+cef_jsdialog_type_t DialogTypeOf(WebKitScriptDialogType type) {
+  switch (type) {
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+      return JSDIALOGTYPE_CONFIRM;
+    case WEBKIT_SCRIPT_DIALOG_PROMPT:
+      return JSDIALOGTYPE_PROMPT;
+    default:
+      return JSDIALOGTYPE_ALERT;
+  }
+}
+
+CefRefPtr<CefRequest> RequestOf(WebKitURIRequest* uri_request, cef_resource_type_t type) {
+  CefRequest::HeaderMap headers;
+  if (SoupMessageHeaders* own = webkit_uri_request_get_http_headers(uri_request)) {
+    SoupMessageHeadersIter iterator;
+    const char* name;
+    const char* value;
+    soup_message_headers_iter_init(&iterator, own);
+    while (soup_message_headers_iter_next(&iterator, &name, &value))
+      headers.emplace(name, value);
+  }
+  const char* method = webkit_uri_request_get_http_method(uri_request);
+  CefRefPtr<CefRequest> request = CefRequest::Create();
+  request->Set(webkit_uri_request_get_uri(uri_request), method ? method : "GET", nullptr, headers);
+  request->SetResourceType(type);
+  return request;
 }
 
 constexpr double kPointsPerMicrometre = 72.0 / 25400.0;
@@ -81,60 +219,86 @@ FileDialogRequest::Kind DialogKind(FileDialogMode mode) {
   }
 }
 
-CefRefPtr<CefRequest> RequestFor(const std::string& url, cef_resource_type_t type) {
-  CefRefPtr<CefRequest> request = CefRequest::Create();
-  request->SetURL(url);
-  request->SetResourceType(type);
-  return request;
+void PageAnswered(GObject* web_view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<std::function<void(const std::string&)>> reply(
+      static_cast<std::function<void(const std::string&)>*>(data));
+  WebKitUserMessage* answer =
+      webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(web_view), result, nullptr);
+  GVariant* parameters = answer ? webkit_user_message_get_parameters(answer) : nullptr;
+  const bool is_text = parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING);
+  (*reply)(is_text ? g_variant_get_string(parameters, nullptr) : "");
+  if (answer)
+    g_object_unref(answer);
 }
 
 }  // namespace
 
 BrowserImpl::BrowserImpl(const CefWindowInfo& window_info, CefRefPtr<CefClient> client,
                          const CefBrowserSettings& settings, CefRefPtr<CefRequestContext> request_context,
-                         bool is_popup, CefWindowHandle opener)
-    : identifier_(NextBrowserId()),
-      window_info_(window_info),
+                         WebKitWebView* opener_view, CefWindowHandle opener)
+    : window_info_(window_info),
       client_(client),
       settings_(settings),
       request_context_(request_context ? request_context : CefRequestContext::GetGlobalContext()),
-      is_popup_(is_popup),
+      is_popup_(opener_view != nullptr),
       opener_(opener) {
   if (settings.windowless_frame_rate > 0)
     windowless_frame_rate_ = settings.windowless_frame_rate;
+  const CefSettings framework_settings = FrameworkSettings();
+  WebKitSettings* web_settings = NewSettings(settings, framework_settings);
+  if (opener_view) {
+    // A popup shares its opener's web process, so the page can reach it.
+    web_view_ = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener_view, "settings", web_settings, nullptr));
+  } else {
+    auto* context = static_cast<RequestContextImpl*>(request_context_.get());
+    web_view_ = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context->web_context(), "settings", web_settings, nullptr));
+  }
+  g_object_unref(web_settings);
+  g_object_ref_sink(web_view_);
+  SetBackground(web_view_, settings.background_color ? settings.background_color : framework_settings.background_color);
+  // The page's identifier, which the renderer sees too.
+  identifier_ = static_cast<int>(webkit_web_view_get_page_id(web_view_));
+  main_frame_ = new FrameImpl(this, ipc::MainFrameIdentifier(identifier_), 0, std::string());
+  frames_[main_frame_->GetIdentifier()] = main_frame_;
 }
 
 CefRefPtr<BrowserImpl> BrowserImpl::Create(const CefWindowInfo& window_info, CefRefPtr<CefClient> client,
                                            const std::string& url, const CefBrowserSettings& settings,
-                                           CefRefPtr<CefRequestContext> request_context, bool is_popup,
-                                           CefWindowHandle opener) {
-  CefRefPtr<BrowserImpl> browser =
-      new BrowserImpl(window_info, client, settings, request_context, is_popup, opener);
-  {
-    std::lock_guard<std::mutex> lock(g_registry_mutex);
-    g_browsers[browser->identifier_] = browser.get();
-  }
+                                           CefRefPtr<CefRequestContext> request_context) {
+  CefRefPtr<BrowserImpl> browser = new BrowserImpl(window_info, client, settings, request_context, nullptr, nullptr);
+  browser->Register();
   browser->Start(url);
   return browser;
+}
+
+void BrowserImpl::Register() {
+  std::lock_guard<std::mutex> lock(g_registry_mutex);
+  g_browsers[identifier_] = this;
 }
 
 CefRefPtr<BrowserImpl> BrowserImpl::FromIdentifier(int identifier) {
   std::lock_guard<std::mutex> lock(g_registry_mutex);
   auto it = g_browsers.find(identifier);
-  return it == g_browsers.end() ? nullptr : CefRefPtr<BrowserImpl>(it->second);
+  return it == g_browsers.end() ? nullptr : it->second;
+}
+
+CefRefPtr<BrowserImpl> BrowserImpl::FromWebView(WebKitWebView* web_view) {
+  std::lock_guard<std::mutex> lock(g_registry_mutex);
+  for (const auto& entry : g_browsers) {
+    if (entry.second->web_view_ == web_view)
+      return entry.second;
+  }
+  return nullptr;
 }
 
 std::vector<CefRefPtr<BrowserImpl>> BrowserImpl::All() {
   std::lock_guard<std::mutex> lock(g_registry_mutex);
   std::vector<CefRefPtr<BrowserImpl>> browsers;
   for (const auto& entry : g_browsers)
-    browsers.emplace_back(entry.second);
+    browsers.push_back(entry.second);
   return browsers;
-}
-
-void DestroyAllBrowsers() {
-  for (auto& browser : BrowserImpl::All())
-    browser->Destroy();
 }
 
 CefRefPtr<CefClient> BrowserImpl::Client() const {
@@ -142,302 +306,456 @@ CefRefPtr<CefClient> BrowserImpl::Client() const {
   return client_;
 }
 
+void BrowserImpl::OnUiThread(std::function<void(BrowserImpl*)> task) {
+  if (CefCurrentlyOn(TID_UI)) {
+    task(this);
+    return;
+  }
+  CefRefPtr<BrowserImpl> self(this);
+  CefPostTask(TID_UI, base::Closure([self, task] { task(self.get()); }));
+}
+
 void BrowserImpl::Start(const std::string& url) {
   extension_ = ExtensionOf(request_context_, url);
-  main_frame_ = CreateFrame(0, std::string());
-  if (!window_info_.windowless_rendering_enabled && window_info_.parent_view && GetViewHooks().create_view) {
-    view_ = GetViewHooks().create_view(
-        window_info_.parent_view, CefRect(window_info_.x, window_info_.y, window_info_.width, window_info_.height),
-        window_info_.hidden != 0, nullptr);
-  }
-  if (Client()) {
-    if (CefRefPtr<CefLifeSpanHandler> life_span = Client()->GetLifeSpanHandler())
+  ConnectWebViewSignals(web_view_, this);
+  ShowView();
+  if (CefRefPtr<CefClient> client = Client()) {
+    if (CefRefPtr<CefLifeSpanHandler> life_span = client->GetLifeSpanHandler())
       life_span->OnAfterCreated(this);
   }
-  if (!url.empty() && !closed_)
-    Navigate(main_frame_, RequestFor(url, RT_MAIN_FRAME), TT_EXPLICIT);
+  if (!url.empty() && !closed_) {
+    CefRefPtr<CefRequest> request = CefRequest::Create();
+    request->SetURL(url);
+    LoadMainFrame(request);
+  }
 }
 
-CefRefPtr<FrameImpl> BrowserImpl::CreateFrame(int64_t parent, const std::string& name) {
-  std::lock_guard<std::mutex> lock(frames_mutex_);
-  CefRefPtr<FrameImpl> frame = new FrameImpl(this, MakeFrameId(identifier_, next_frame_number_++), parent, name);
-  frames_[frame->GetIdentifier()] = frame;
-  return frame;
-}
-
-CefRefPtr<FrameImpl> BrowserImpl::FindFrame(int64_t identifier) {
-  std::lock_guard<std::mutex> lock(frames_mutex_);
-  auto it = frames_.find(identifier);
-  return it == frames_.end() ? nullptr : it->second;
-}
-
-bool BrowserImpl::EnsureRenderer() {
-  if (renderer_)
-    return true;
-  CefRefPtr<CefApp> application;
-  {
-    cef_internal::FrameworkState& state = cef_internal::State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    application = state.application;
+void BrowserImpl::ShowView() {
+  GtkWidget* widget = GTK_WIDGET(web_view_);
+  const ViewHooks& hooks = GetViewHooks();
+  if (!window_info_.windowless_rendering_enabled && window_info_.parent_view && hooks.create_view) {
+    view_ = hooks.create_view(window_info_.parent_view,
+                              CefRect(window_info_.x, window_info_.y, window_info_.width, window_info_.height),
+                              window_info_.hidden != 0, widget);
   }
-  CefRefPtr<CefBrowserProcessHandler> process_handler =
-      application ? application->GetBrowserProcessHandler() : nullptr;
-  if (process_handler) {
-    CefRefPtr<CefCommandLine> child_command_line = CefCommandLine::CreateCommandLine();
-    child_command_line->SetProgram(SubprocessPath());
-    child_command_line->AppendSwitchWithValue("type", "renderer");
-    process_handler->OnBeforeChildProcessLaunch(child_command_line);
+  // Without a desktop view to show it in, the engine hosts the web view in a
+  // window of its own off the screen, so pages still load, run and paint.
+  if (!gtk_widget_get_parent(widget)) {
+    host_window_ = gtk_offscreen_window_new();
+    gtk_window_set_default_size(GTK_WINDOW(host_window_), window_info_.width > 0 ? window_info_.width : kDefaultWidth,
+                                window_info_.height > 0 ? window_info_.height : kDefaultHeight);
+    gtk_container_add(GTK_CONTAINER(host_window_), widget);
+    gtk_widget_show(host_window_);
   }
-  scoped_refptr<RendererHost> renderer = new RendererHost(this);
-  if (!renderer->Launch(SubprocessPath())) {
-    renderer->Close();
-    return false;
-  }
-  renderer_ = renderer;
-  CefRefPtr<CefListValue> extra_info = CefListValue::Create();
-  if (process_handler)
-    process_handler->OnRenderProcessThreadCreated(extra_info);
-  ipc::MessageWriter init(ipc::kRenderThreadInit);
-  ipc::WriteList(init, extra_info);
-  renderer_->Send(init.Take());
-  renderer_->Send(ipc::MessageWriter(ipc::kBrowserCreated).Int32(identifier_).Bool(is_popup_).Take());
-  return true;
-}
-
-bool BrowserImpl::SendToRenderer(const ipc::Message& message) {
-  scoped_refptr<RendererHost> renderer;
-  if (CefCurrentlyOn(TID_UI)) {
-    renderer = renderer_;
-  } else {
-    // Off the UI thread the renderer may be replaced at any moment; hop over
-    // so the message goes to whichever renderer the browser has then.
-    CefRefPtr<BrowserImpl> self(this);
-    return CefPostTask(TID_UI, base::Closure([self, message] { self->SendToRenderer(message); }));
-  }
-  return renderer && renderer->Send(message);
+  // A popup waits for WebKit's word that it is ready to be seen.
+  if (!is_popup_)
+    gtk_widget_show(widget);
 }
 
 // Navigation ---------------------------------------------------------------
 
-void BrowserImpl::Navigate(CefRefPtr<FrameImpl> frame, CefRefPtr<CefRequest> request,
-                           cef_transition_type_t transition) {
-  if (closed_ || !frame || !frame->IsValid())
+void BrowserImpl::LoadMainFrame(CefRefPtr<CefRequest> request) {
+  if (closed_)
     return;
-  request->SetTransitionType(transition);
-  if (Client()) {
-    if (CefRefPtr<CefRequestHandler> handler = Client()->GetRequestHandler()) {
-      if (handler->OnBeforeBrowse(this, frame, request, false))
-        return;
-    }
+  WebKitURIRequest* uri_request = webkit_uri_request_new(request->GetURL().ToString().c_str());
+  if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(uri_request)) {
+    CefRequest::HeaderMap header_map;
+    request->GetHeaderMap(header_map);
+    for (const auto& [name, value] : header_map)
+      soup_message_headers_append(headers, name.ToString().c_str(), value.ToString().c_str());
+    if (request->GetMethod() != "GET" || request->GetPostData())
+      soup_message_headers_replace(headers, kPendingLoadHeader, AddPendingLoad(request).c_str());
   }
-  AbortPendingLoad(frame);
-  const uint64_t load_id = next_load_id_++;
-  PendingLoad& pending = pending_loads_[frame->GetIdentifier()];
-  pending = PendingLoad();
-  pending.id = load_id;
-  pending.request = request;
-  pending.transition = transition;
-  pending.from_history = history_navigation_;
-  history_navigation_ = false;
-  UpdateLoadingState();
+  webkit_web_view_load_request(web_view_, uri_request);
+  g_object_unref(uri_request);
+}
 
-  CefRefPtr<BrowserImpl> self(this);
-  StartResourceLoad(this, frame, request, [self, frame, load_id](const LoadResult& result) {
-    self->OnLoadDone(frame, load_id, result);
+void BrowserImpl::LoadMainFrameString(const std::string& html, const std::string& url) {
+  if (closed_)
+    return;
+  if (url.empty())
+    webkit_web_view_load_html(web_view_, html.c_str(), nullptr);
+  else
+    webkit_web_view_load_alternate_html(web_view_, html.c_str(), url.c_str(), url.c_str());
+}
+
+void BrowserImpl::ExecuteEditingCommand(const char* command) {
+  if (!closed_)
+    webkit_web_view_execute_editing_command(web_view_, command);
+}
+
+bool BrowserImpl::CanGoBack() { return CefCurrentlyOn(TID_UI) && !closed_ && webkit_web_view_can_go_back(web_view_); }
+
+void BrowserImpl::GoBack() {
+  OnUiThread([](BrowserImpl* self) {
+    if (!self->closed_)
+      webkit_web_view_go_back(self->web_view_);
   });
 }
 
-void BrowserImpl::AbortPendingLoad(CefRefPtr<FrameImpl> frame) {
-  auto it = pending_loads_.find(frame->GetIdentifier());
-  if (it == pending_loads_.end())
-    return;
-  const bool committed = it->second.committed;
-  const std::string url = it->second.request ? it->second.request->GetURL().ToString() : std::string();
-  pending_loads_.erase(it);
-  if (committed || !Client())
-    return;
-  if (CefRefPtr<CefLoadHandler> load = Client()->GetLoadHandler())
-    load->OnLoadError(this, frame, ERR_ABORTED, ErrorText(ERR_ABORTED), url);
+bool BrowserImpl::CanGoForward() {
+  return CefCurrentlyOn(TID_UI) && !closed_ && webkit_web_view_can_go_forward(web_view_);
 }
 
-void BrowserImpl::OnLoadDone(CefRefPtr<FrameImpl> frame, uint64_t load_id, const LoadResult& result) {
-  auto it = pending_loads_.find(frame->GetIdentifier());
-  if (closed_ || it == pending_loads_.end() || it->second.id != load_id)
-    return;  // Superseded or closed meanwhile.
-  if (result.error != ERR_NONE) {
-    pending_loads_.erase(it);
-    if (Client()) {
-      if (CefRefPtr<CefLoadHandler> load = Client()->GetLoadHandler())
-        load->OnLoadError(this, frame, result.error, ErrorText(result.error), result.url);
-    }
-    UpdateLoadingState();
-    return;
-  }
-  it->second.http_status = result.status;
-  Commit(frame, result.url, result.body);
+void BrowserImpl::GoForward() {
+  OnUiThread([](BrowserImpl* self) {
+    if (!self->closed_)
+      webkit_web_view_go_forward(self->web_view_);
+  });
 }
 
-void BrowserImpl::CommitString(CefRefPtr<FrameImpl> frame, const std::string& html, const std::string& url) {
-  if (closed_ || !frame->IsValid())
-    return;
-  AbortPendingLoad(frame);
-  PendingLoad& pending = pending_loads_[frame->GetIdentifier()];
-  pending = PendingLoad();
-  pending.id = next_load_id_++;
-  pending.request = RequestFor(url, frame->IsMain() ? RT_MAIN_FRAME : RT_SUB_FRAME);
-  pending.http_status = 200;
-  UpdateLoadingState();
-  Commit(frame, url, html);
+void BrowserImpl::Reload() {
+  OnUiThread([](BrowserImpl* self) {
+    if (!self->closed_)
+      webkit_web_view_reload(self->web_view_);
+  });
 }
 
-void BrowserImpl::Commit(CefRefPtr<FrameImpl> frame, const std::string& url, const std::string& html) {
-  PendingLoad& pending = pending_loads_[frame->GetIdentifier()];
-  pending.committed = true;
-  if (!EnsureRenderer()) {
-    pending_loads_.erase(frame->GetIdentifier());
-    if (CefRefPtr<CefLoadHandler> load = Client() ? Client()->GetLoadHandler() : nullptr)
-      load->OnLoadError(this, frame, ERR_FAILED, ErrorText(ERR_FAILED), url);
-    UpdateLoadingState();
-    return;
-  }
-  if (frame->IsMain()) {
-    std::vector<CefRefPtr<FrameImpl>> children;
-    {
-      std::lock_guard<std::mutex> lock(frames_mutex_);
-      for (auto it = frames_.begin(); it != frames_.end();) {
-        if (it->second != main_frame_) {
-          children.push_back(it->second);
-          it = frames_.erase(it);
-        } else {
-          ++it;
-        }
-      }
-    }
-    for (auto& child : children) {
-      pending_loads_.erase(child->GetIdentifier());
-      child->Detach();
-    }
-    if (!pending.from_history && pending.transition != TT_RELOAD) {
-      if (!history_.empty())
-        history_.resize(history_index_ + 1);
-      history_.push_back(url);
-      history_index_ = history_.size() - 1;
-    }
-  }
-  frame->SetDocument(url, html);
-  // The client's callbacks below may start another navigation of the frame,
-  // which replaces this pending load.
-  const cef_transition_type_t transition = pending.transition;
-  const int http_status = pending.http_status;
-  const uint64_t load_id = pending.id;
-  if (CefRefPtr<CefClient> client = Client()) {
-    if (CefRefPtr<CefDisplayHandler> display = client->GetDisplayHandler())
-      display->OnAddressChange(this, frame, url);
-    if (CefRefPtr<CefLoadHandler> load = client->GetLoadHandler())
-      load->OnLoadStart(this, frame, transition);
-  }
-  auto still_pending = pending_loads_.find(frame->GetIdentifier());
-  if (closed_ || still_pending == pending_loads_.end() || still_pending->second.id != load_id)
-    return;
-  SendToRenderer(ipc::MessageWriter(ipc::kCommitDocument)
-                     .Int32(identifier_)
-                     .Int64(frame->GetIdentifier())
-                     .Int64(frame->parent_identifier())
-                     .String(frame->GetName())
-                     .String(url)
-                     .String(html)
-                     .Int32(http_status)
-                     .Take());
+void BrowserImpl::ReloadIgnoreCache() {
+  OnUiThread([](BrowserImpl* self) {
+    if (!self->closed_)
+      webkit_web_view_reload_bypass_cache(self->web_view_);
+  });
 }
 
-void BrowserImpl::FinishLoad(CefRefPtr<FrameImpl> frame) {
-  auto it = pending_loads_.find(frame->GetIdentifier());
-  if (it == pending_loads_.end() || !it->second.committed)
-    return;
-  const int status = it->second.http_status;
-  pending_loads_.erase(it);
-  if (Client()) {
-    if (CefRefPtr<CefLoadHandler> load = Client()->GetLoadHandler())
-      load->OnLoadEnd(this, frame, status);
-  }
-  UpdateLoadingState();
+void BrowserImpl::StopLoad() {
+  OnUiThread([](BrowserImpl* self) {
+    if (!self->closed_)
+      webkit_web_view_stop_loading(self->web_view_);
+  });
 }
 
-void BrowserImpl::UpdateLoadingState() {
-  const bool loading = !pending_loads_.empty();
+void BrowserImpl::UpdateLoadingState(bool loading) {
   if (loading == is_loading_ || closed_)
     return;
   is_loading_ = loading;
-  if (Client()) {
-    if (CefRefPtr<CefLoadHandler> load = Client()->GetLoadHandler())
+  if (CefRefPtr<CefClient> client = Client()) {
+    if (CefRefPtr<CefLoadHandler> load = client->GetLoadHandler())
       load->OnLoadingStateChange(this, loading, CanGoBack(), CanGoForward());
   }
 }
 
-void BrowserImpl::NavigateMainFrame(const std::string& url, cef_transition_type_t transition, int flags) {
-  CefRefPtr<CefRequest> request = RequestFor(url, RT_MAIN_FRAME);
-  request->SetFlags(flags);
-  Navigate(main_frame_, request, transition);
+void BrowserImpl::OnLoadStarted() {
+  provisional_ = true;
+  load_failed_ = false;
+  last_tls_error_ = 0;
+  UpdateLoadingState(true);
 }
 
-bool BrowserImpl::CanGoBack() { return history_index_ > 0 && !history_.empty(); }
-
-void BrowserImpl::GoBack() {
-  if (!CefCurrentlyOn(TID_UI)) {
-    CefRefPtr<BrowserImpl> self(this);
-    CefPostTask(TID_UI, base::Closure([self] { self->GoBack(); }));
-    return;
+void BrowserImpl::OnLoadCommitted() {
+  provisional_ = false;
+  const char* uri = webkit_web_view_get_uri(web_view_);
+  main_frame_->SetDocument(uri ? uri : "", std::string());
+  // The frames of the document before have gone with it.
+  DropSubFrames();
+  if (CefRefPtr<CefClient> client = Client()) {
+    if (CefRefPtr<CefLoadHandler> load = client->GetLoadHandler())
+      load->OnLoadStart(this, main_frame_, TT_EXPLICIT);
   }
-  if (!CanGoBack())
-    return;
-  --history_index_;
-  history_navigation_ = true;
-  NavigateMainFrame(history_[history_index_], TT_EXPLICIT, UR_FLAG_NONE);
 }
 
-bool BrowserImpl::CanGoForward() { return history_index_ + 1 < history_.size(); }
-
-void BrowserImpl::GoForward() {
-  if (!CefCurrentlyOn(TID_UI)) {
-    CefRefPtr<BrowserImpl> self(this);
-    CefPostTask(TID_UI, base::Closure([self] { self->GoForward(); }));
-    return;
-  }
-  if (!CanGoForward())
-    return;
-  ++history_index_;
-  history_navigation_ = true;
-  NavigateMainFrame(history_[history_index_], TT_EXPLICIT, UR_FLAG_NONE);
-}
-
-bool BrowserImpl::IsLoading() { return is_loading_; }
-
-void BrowserImpl::Reload() {
-  CefRefPtr<BrowserImpl> self(this);
-  CefPostTask(TID_UI, base::Closure([self] {
-    self->NavigateMainFrame(self->main_frame_->GetURL(), TT_RELOAD, UR_FLAG_NONE);
-  }));
-}
-
-void BrowserImpl::ReloadIgnoreCache() {
-  CefRefPtr<BrowserImpl> self(this);
-  CefPostTask(TID_UI, base::Closure([self] {
-    self->NavigateMainFrame(self->main_frame_->GetURL(), TT_RELOAD, UR_FLAG_SKIP_CACHE);
-  }));
-}
-
-void BrowserImpl::StopLoad() {
-  CefRefPtr<BrowserImpl> self(this);
-  CefPostTask(TID_UI, base::Closure([self] {
-    std::vector<CefRefPtr<FrameImpl>> frames;
-    for (const auto& entry : self->pending_loads_) {
-      if (CefRefPtr<FrameImpl> frame = self->FindFrame(entry.first))
-        frames.push_back(frame);
+void BrowserImpl::OnLoadFinished() {
+  provisional_ = false;
+  if (!load_failed_) {
+    WebKitWebResource* resource = webkit_web_view_get_main_resource(web_view_);
+    WebKitURIResponse* response = resource ? webkit_web_resource_get_response(resource) : nullptr;
+    const int status = response ? static_cast<int>(webkit_uri_response_get_status_code(response)) : 0;
+    if (CefRefPtr<CefClient> client = Client()) {
+      if (CefRefPtr<CefLoadHandler> load = client->GetLoadHandler())
+        load->OnLoadEnd(this, main_frame_, status ? status : 200);
     }
-    for (auto& frame : frames)
-      self->AbortPendingLoad(frame);
-    self->UpdateLoadingState();
-  }));
+  }
+  if (!closed_)
+    UpdateLoadingState(webkit_web_view_is_loading(web_view_));
+}
+
+void BrowserImpl::OnLoadFailed(const std::string& failing_uri, const GError* error) {
+  load_failed_ = true;
+  cef_errorcode_t code = LoopbackProxy::TakeFailure(identifier_, failing_uri);
+  if (code == ERR_NONE && error->domain == EngineErrorQuark())
+    code = static_cast<cef_errorcode_t>(error->code);
+  if (code == ERR_NONE && error->domain == G_TLS_ERROR && last_tls_error_)
+    code = static_cast<cef_errorcode_t>(last_tls_error_);
+  if (code == ERR_NONE)
+    code = NetworkErrorOf(error);
+  CefRefPtr<CefClient> client = Client();
+  if (!client)
+    return;
+  if (code == ERR_UNKNOWN_URL_SCHEME) {
+    if (CefRefPtr<CefRequestHandler> handler = client->GetRequestHandler()) {
+      bool allow_os_execution = false;
+      handler->OnProtocolExecution(this, failing_uri, allow_os_execution);
+    }
+  }
+  if (CefRefPtr<CefLoadHandler> load = client->GetLoadHandler())
+    load->OnLoadError(this, main_frame_, code, ErrorText(code), failing_uri);
+}
+
+void BrowserImpl::OnCertificateError(const std::string& failing_uri, GTlsCertificate* certificate, unsigned errors) {
+  last_tls_error_ = CertificateErrorOf(errors);
+  CefRefPtr<CefClient> client = Client();
+  CefRefPtr<CefRequestHandler> handler = client ? client->GetRequestHandler() : nullptr;
+  if (handler) {
+    handler->OnCertificateError(this, static_cast<cef_errorcode_t>(last_tls_error_), failing_uri,
+                                MakeSSLInfo(certificate, last_tls_error_), new CertificateErrorCallback());
+  }
+}
+
+bool BrowserImpl::OnMainOrSubFrameResponse(WebKitResponsePolicyDecision* decision) {
+  CefRefPtr<CefClient> client = Client();
+  CefRefPtr<CefRequestHandler> handler = client ? client->GetRequestHandler() : nullptr;
+  if (!handler)
+    return false;
+  const bool main = webkit_response_policy_decision_is_main_frame_main_resource(decision);
+  // WebKit does not say which sub-frame navigates; the client gets a frame
+  // that stands for it, of the main frame and with no identifier.
+  CefRefPtr<FrameImpl> frame = main ? main_frame_ : new FrameImpl(this, 0, main_frame_->GetIdentifier(), "");
+  CefRefPtr<CefRequest> request =
+      RequestOf(webkit_response_policy_decision_get_request(decision), main ? RT_MAIN_FRAME : RT_SUB_FRAME);
+  const bool cancel = handler->OnBeforeBrowse(this, frame, request, false);
+  if (!main)
+    frame->Detach();
+  return cancel;
+}
+
+// Popups and closing ----------------------------------------------------------
+
+GtkWidget* BrowserImpl::OnPopup(WebKitNavigationAction* action) {
+  CefRefPtr<CefClient> client = Client();
+  CefRefPtr<CefLifeSpanHandler> life_span = client ? client->GetLifeSpanHandler() : nullptr;
+  const char* target_url = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const char* target_name = webkit_navigation_action_get_frame_name(action);
+  const bool link = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  CefWindowInfo window_info;
+  CefBrowserSettings settings = settings_;
+  CefPopupFeatures features;
+  bool no_javascript_access = false;
+  if (life_span &&
+      life_span->OnBeforePopup(this, main_frame_, target_url ? target_url : "", target_name ? target_name : "",
+                               link ? WOD_NEW_FOREGROUND_TAB : WOD_NEW_POPUP,
+                               webkit_navigation_action_is_user_gesture(action), features, window_info, client,
+                               settings, &no_javascript_access))
+    return nullptr;
+  CefRefPtr<BrowserImpl> popup = new BrowserImpl(window_info, client, settings, request_context_, web_view_, view_);
+  popup->Register();
+  // WebKit loads the popup's page itself.
+  popup->Start(std::string());
+  return popup->closed_ ? nullptr : GTK_WIDGET(popup->web_view_);
+}
+
+void BrowserImpl::OnReadyToShow() { gtk_widget_show(GTK_WIDGET(web_view_)); }
+
+void BrowserImpl::CloseBrowser(bool force_close) {
+  OnUiThread([force_close](BrowserImpl* self) {
+    if (self->closed_)
+      return;
+    if (force_close)
+      self->OnPageClose();
+    else
+      // The page's unload handler runs first; WebKit then asks to close.
+      webkit_web_view_try_close(self->web_view_);
+  });
+}
+
+void BrowserImpl::OnPageClose() {
+  CefRefPtr<CefClient> client = Client();
+  CefRefPtr<CefLifeSpanHandler> life_span = client ? client->GetLifeSpanHandler() : nullptr;
+  // A client that answers true closes its window itself; the browser goes
+  // with the window's view.
+  if (life_span && life_span->DoClose(this))
+    return;
+  Destroy();
+}
+
+void BrowserImpl::OnWidgetDestroyed() { Destroy(); }
+
+void BrowserImpl::Destroy() {
+  if (closed_.exchange(true))
+    return;
+  CefRefPtr<BrowserImpl> self(this);  // The client may drop the last other reference.
+  DisconnectWebViewSignals(web_view_, this);
+  std::map<int64_t, CefRefPtr<FrameImpl>> frames;
+  {
+    std::lock_guard<std::mutex> lock(frames_mutex_);
+    frames.swap(frames_);
+  }
+  for (auto& entry : frames)
+    entry.second->Detach();
+  if (devtools_) {
+    devtools_->GetHost()->CloseBrowser(true);
+    devtools_ = nullptr;
+  }
+  if (view_ && GetViewHooks().destroy_view)
+    GetViewHooks().destroy_view(view_);
+  if (host_window_)
+    gtk_widget_destroy(host_window_);
+  host_window_ = nullptr;
+  gtk_widget_destroy(GTK_WIDGET(web_view_));
+  {
+    std::lock_guard<std::mutex> lock(g_registry_mutex);
+    g_browsers.erase(identifier_);
+  }
+  CefRefPtr<CefClient> client;
+  {
+    std::lock_guard<std::mutex> lock(client_mutex_);
+    client.swap(client_);
+  }
+  if (client) {
+    if (CefRefPtr<CefLifeSpanHandler> life_span = client->GetLifeSpanHandler())
+      life_span->OnBeforeClose(this);
+  }
+}
+
+BrowserImpl::~BrowserImpl() {
+  // The last reference may go on any thread (a load's, a client's); WebKit's
+  // objects are let go on the UI thread only, and after the framework has
+  // gone down, not at all.
+  WebKitWebView* web_view = web_view_;
+  if (CefCurrentlyOn(TID_UI))
+    g_object_unref(web_view);
+  else
+    CefPostTask(TID_UI, base::Closure([web_view] { g_object_unref(web_view); }));
+}
+
+// Page events ------------------------------------------------------------------
+
+void BrowserImpl::OnScriptDialog(WebKitScriptDialog* dialog) {
+  CefRefPtr<CefJSDialogCallback> callback = new DialogCallback(dialog);
+  CefRefPtr<CefClient> client = Client();
+  CefRefPtr<CefJSDialogHandler> handler = client ? client->GetJSDialogHandler() : nullptr;
+  const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
+  const char* message = webkit_script_dialog_get_message(dialog);
+  if (type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+    // Unasked, the page is left: the engine has no dialogs of its own.
+    if (!handler || !handler->OnBeforeUnloadDialog(this, message ? message : "", false, callback))
+      callback->Continue(true, CefString());
+    return;
+  }
+  const char* default_text =
+      type == WEBKIT_SCRIPT_DIALOG_PROMPT ? webkit_script_dialog_prompt_get_default_text(dialog) : nullptr;
+  const char* uri = webkit_web_view_get_uri(web_view_);
+  bool suppress = false;
+  const bool handled =
+      handler && handler->OnJSDialog(this, platform::url::Origin(uri ? uri : ""), DialogTypeOf(type),
+                                     message ? message : "", default_text ? default_text : "", callback, suppress);
+  // Unasked, the dialog ends as cancelled: the engine has no dialogs of its
+  // own, and WebKit's would stop a page nobody watches.
+  if (!handled)
+    callback->Continue(false, CefString());
+}
+
+void BrowserImpl::OnWebProcessTerminated(cef_termination_status_t status) {
+  DropSubFrames();
+  UpdateLoadingState(false);
+  if (CefRefPtr<CefClient> client = Client()) {
+    if (CefRefPtr<CefRequestHandler> handler = client->GetRequestHandler())
+      handler->OnRenderProcessTerminated(this, status);
+  }
+}
+
+void BrowserImpl::OnTitleChanged(const std::string& title) {
+  if (CefRefPtr<CefClient> client = Client()) {
+    if (CefRefPtr<CefDisplayHandler> display = client->GetDisplayHandler())
+      display->OnTitleChange(this, title);
+  }
+}
+
+void BrowserImpl::OnUriChanged(const std::string& uri) {
+  // Outside a load the page moved within its document; during one the
+  // frame keeps its committed address until the new document commits.
+  if (!provisional_)
+    main_frame_->SetDocument(uri, std::string());
+  if (CefRefPtr<CefClient> client = Client()) {
+    if (CefRefPtr<CefDisplayHandler> display = client->GetDisplayHandler())
+      display->OnAddressChange(this, main_frame_, uri);
+  }
+}
+
+void BrowserImpl::OnPageMessage(const ipc::Message& message) {
+  ipc::MessageReader reader(message);
+  switch (message.kind) {
+    case ipc::kFrameDocument:
+      OnFrameDocument(reader);
+      break;
+    case ipc::kFrameGone:
+      OnFrameGone(reader);
+      break;
+    case ipc::kProcessMessageToBrowser:
+      OnProcessMessage(reader);
+      break;
+    case ipc::kConsoleMessage:
+      OnConsoleMessage(reader);
+      break;
+    default:
+      break;
+  }
+}
+
+void BrowserImpl::OnFrameDocument(ipc::MessageReader& reader) {
+  int64_t frame_id, parent_id;
+  std::string name, url;
+  if (!reader.Int64(frame_id) || !reader.Int64(parent_id) || !reader.String(name) || !reader.String(url) ||
+      frame_id == main_frame_->GetIdentifier() || frame_id == 0)
+    return;
+  std::lock_guard<std::mutex> lock(frames_mutex_);
+  CefRefPtr<FrameImpl>& frame = frames_[frame_id];
+  if (!frame) {
+    if (!frames_.count(parent_id))
+      parent_id = main_frame_->GetIdentifier();
+    frame = new FrameImpl(this, frame_id, parent_id, name);
+  }
+  frame->SetDocument(url, name);
+}
+
+void BrowserImpl::OnFrameGone(ipc::MessageReader& reader) {
+  int64_t frame_id;
+  if (!reader.Int64(frame_id) || frame_id == main_frame_->GetIdentifier())
+    return;
+  CefRefPtr<FrameImpl> frame;
+  {
+    std::lock_guard<std::mutex> lock(frames_mutex_);
+    const auto it = frames_.find(frame_id);
+    if (it == frames_.end())
+      return;
+    frame = it->second;
+    frames_.erase(it);
+  }
+  frame->Detach();
+}
+
+void BrowserImpl::DropSubFrames() {
+  std::vector<CefRefPtr<FrameImpl>> dropped;
+  {
+    std::lock_guard<std::mutex> lock(frames_mutex_);
+    for (auto it = frames_.begin(); it != frames_.end();) {
+      if (it->second != main_frame_) {
+        dropped.push_back(it->second);
+        it = frames_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto& frame : dropped)
+    frame->Detach();
+}
+
+void BrowserImpl::OnProcessMessage(ipc::MessageReader& reader) {
+  CefRefPtr<CefProcessMessage> message = ipc::ReadProcessMessage(reader);
+  CefRefPtr<CefClient> client = Client();
+  if (message && client)
+    client->OnProcessMessageReceived(this, PID_RENDERER, message);
+}
+
+void BrowserImpl::OnConsoleMessage(ipc::MessageReader& reader) {
+  int32_t level, line;
+  std::string text, source;
+  if (!reader.Int32(level) || !reader.String(text) || !reader.String(source) || !reader.Int32(line))
+    return;
+  CefRefPtr<CefClient> client = Client();
+  CefRefPtr<CefDisplayHandler> display = client ? client->GetDisplayHandler() : nullptr;
+  if (!display || !display->OnConsoleMessage(this, text, source, line))
+    LOG(INFO) << "CONSOLE: " << text << " (" << source << ":" << line << ")";
 }
 
 // Frames and messages -------------------------------------------------------
@@ -446,14 +764,17 @@ bool BrowserImpl::IsSame(CefRefPtr<CefBrowser> that) { return that && that->GetI
 
 bool BrowserImpl::HasDocument() { return main_frame_ && !main_frame_->GetURL().empty(); }
 
-CefRefPtr<CefFrame> BrowserImpl::GetMainFrame() {
-  std::lock_guard<std::mutex> lock(frames_mutex_);
-  return closed_ ? nullptr : main_frame_;
-}
+CefRefPtr<CefFrame> BrowserImpl::GetMainFrame() { return closed_ ? nullptr : main_frame_; }
 
 CefRefPtr<CefFrame> BrowserImpl::GetFocusedFrame() { return GetMainFrame(); }
 
 CefRefPtr<CefFrame> BrowserImpl::GetFrame(int64_t identifier) { return FindFrame(identifier); }
+
+CefRefPtr<FrameImpl> BrowserImpl::FindFrame(int64_t identifier) {
+  std::lock_guard<std::mutex> lock(frames_mutex_);
+  auto it = frames_.find(identifier);
+  return it == frames_.end() ? nullptr : it->second;
+}
 
 size_t BrowserImpl::GetFrameCount() {
   std::lock_guard<std::mutex> lock(frames_mutex_);
@@ -468,250 +789,52 @@ void BrowserImpl::GetFrameIdentifiers(std::vector<int64_t>& identifiers) {
 }
 
 bool BrowserImpl::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) {
-  if (target_process != PID_RENDERER || !message)
+  if (target_process != PID_RENDERER || !message || closed_)
     return false;
   ipc::MessageWriter writer(ipc::kProcessMessageToRenderer);
-  writer.Int32(identifier_);
   ipc::WriteProcessMessage(writer, message);
-  return SendToRenderer(writer.Take());
+  SendToPage(writer.Take());
+  return true;
 }
 
-void BrowserImpl::OnRendererMessage(const ipc::Message& message) {
-  if (closed_)
-    return;
-  ipc::MessageReader reader(message);
-  switch (message.kind) {
-    case ipc::kProcessMessageToBrowser:
-      OnProcessMessageFromRenderer(reader);
-      break;
-    case ipc::kConsoleMessage:
-      OnConsoleMessage(reader);
-      break;
-    case ipc::kRunDialog:
-      OnRunDialog(reader);
-      break;
-    case ipc::kOpenPopup:
-      OnOpenPopup(reader);
-      break;
-    case ipc::kTitleChanged:
-      OnTitleChanged(reader);
-      break;
-    case ipc::kNavigate:
-      OnNavigateRequest(reader);
-      break;
-    case ipc::kLoadSubframe:
-      OnLoadSubframe(reader);
-      break;
-    case ipc::kFetchResource:
-      OnFetchResource(reader);
-      break;
-    case ipc::kDocumentLoaded:
-      OnDocumentLoaded(reader);
-      break;
-    default:
-      LOG(WARNING) << "unknown renderer message " << message.kind;
-      break;
-  }
-}
-
-void BrowserImpl::OnProcessMessageFromRenderer(ipc::MessageReader& reader) {
-  int32_t browser_id;
-  int64_t frame_id;
-  if (!reader.Int32(browser_id) || !reader.Int64(frame_id))
-    return;
-  CefRefPtr<CefProcessMessage> message = ipc::ReadProcessMessage(reader);
-  if (message && Client())
-    Client()->OnProcessMessageReceived(this, PID_RENDERER, message);
-}
-
-void BrowserImpl::OnConsoleMessage(ipc::MessageReader& reader) {
-  int32_t browser_id, level, line;
-  int64_t frame_id;
-  std::string text, source;
-  if (!reader.Int32(browser_id) || !reader.Int64(frame_id) || !reader.Int32(level) || !reader.String(text) ||
-      !reader.String(source) || !reader.Int32(line))
-    return;
-  CefRefPtr<CefDisplayHandler> display = Client() ? Client()->GetDisplayHandler() : nullptr;
-  if (!display || !display->OnConsoleMessage(this, text, source, line))
-    LOG(INFO) << "CONSOLE: " << text << " (" << source << ":" << line << ")";
-}
-
-void BrowserImpl::OnRunDialog(ipc::MessageReader& reader) {
-  int32_t request_id, browser_id, dialog_type;
-  int64_t frame_id;
-  std::string text, default_prompt, origin_url;
-  if (!reader.Int32(request_id) || !reader.Int32(browser_id) || !reader.Int64(frame_id) ||
-      !reader.Int32(dialog_type) || !reader.String(text) || !reader.String(default_prompt) ||
-      !reader.String(origin_url))
-    return;
-  CefRefPtr<CefJSDialogCallback> callback = new DialogCallback(renderer_, request_id);
-  CefRefPtr<CefJSDialogHandler> handler = Client() ? Client()->GetJSDialogHandler() : nullptr;
-  bool suppress = false;
-  const bool handled =
-      handler && handler->OnJSDialog(this, origin_url, static_cast<cef_jsdialog_type_t>(dialog_type), text,
-                                     default_prompt, callback, suppress);
-  // This engine has no dialogs of its own: an unhandled one ends cancelled.
-  if (!handled)
-    callback->Continue(false, CefString());
-}
-
-void BrowserImpl::OnOpenPopup(ipc::MessageReader& reader) {
-  int32_t browser_id;
-  int64_t frame_id;
-  std::string target_url, target_name;
-  if (!reader.Int32(browser_id) || !reader.Int64(frame_id) || !reader.String(target_url) ||
-      !reader.String(target_name))
-    return;
-  CefRefPtr<CefFrame> frame = FindFrame(frame_id);
-  CefWindowInfo window_info;
-  CefRefPtr<CefClient> client = Client();
-  CefBrowserSettings settings = settings_;
-  CefPopupFeatures features;
-  bool no_javascript_access = false;
-  CefRefPtr<CefLifeSpanHandler> life_span = Client() ? Client()->GetLifeSpanHandler() : nullptr;
-  if (life_span && life_span->OnBeforePopup(this, frame, target_url, target_name, WOD_NEW_FOREGROUND_TAB, true,
-                                            features, window_info, client, settings, &no_javascript_access))
-    return;
-  Create(window_info, client, target_url, settings, request_context_, true, view_);
-}
-
-void BrowserImpl::OnTitleChanged(ipc::MessageReader& reader) {
-  int32_t browser_id;
-  std::string title;
-  if (!reader.Int32(browser_id) || !reader.String(title) || !Client())
-    return;
-  if (CefRefPtr<CefDisplayHandler> display = Client()->GetDisplayHandler())
-    display->OnTitleChange(this, title);
-}
-
-void BrowserImpl::OnNavigateRequest(ipc::MessageReader& reader) {
-  int32_t browser_id;
-  int64_t frame_id;
-  std::string url;
-  if (!reader.Int32(browser_id) || !reader.Int64(frame_id) || !reader.String(url))
-    return;
-  if (CefRefPtr<FrameImpl> frame = FindFrame(frame_id))
-    Navigate(frame, RequestFor(url, frame->IsMain() ? RT_MAIN_FRAME : RT_SUB_FRAME), TT_LINK);
-}
-
-void BrowserImpl::OnLoadSubframe(ipc::MessageReader& reader) {
-  int32_t browser_id;
-  int64_t parent_id;
-  std::string url, name;
-  if (!reader.Int32(browser_id) || !reader.Int64(parent_id) || !reader.String(url) || !reader.String(name) ||
-      !FindFrame(parent_id))
-    return;
-  CefRefPtr<FrameImpl> frame = CreateFrame(parent_id, name);
-  Navigate(frame, RequestFor(url, RT_SUB_FRAME), TT_AUTO_SUBFRAME);
-}
-
-void BrowserImpl::OnFetchResource(ipc::MessageReader& reader) {
-  int32_t request_id, browser_id;
-  int64_t frame_id;
-  std::string url;
-  if (!reader.Int32(request_id) || !reader.Int32(browser_id) || !reader.Int64(frame_id) || !reader.String(url))
-    return;
-  CefRefPtr<BrowserImpl> self(this);
-  StartResourceLoad(this, FindFrame(frame_id), RequestFor(url, RT_SCRIPT), [self, request_id](const LoadResult& r) {
-    self->SendToRenderer(ipc::MessageWriter(ipc::kResourceResponse)
-                             .Int32(request_id)
-                             .Int32(r.error != ERR_NONE ? r.error : r.status)
-                             .String(r.mime_type)
-                             .String(r.body)
-                             .Take());
+void BrowserImpl::SendToPage(const ipc::Message& message) {
+  OnUiThread([message](BrowserImpl* self) {
+    WebKitUserMessage* user_message = self->closed_ ? nullptr : ipc::ToUserMessage(message);
+    if (user_message)
+      webkit_web_view_send_message_to_page(self->web_view_, user_message, nullptr, nullptr, nullptr);
   });
 }
 
-void BrowserImpl::OnDocumentLoaded(ipc::MessageReader& reader) {
-  int32_t browser_id;
-  int64_t frame_id;
-  if (!reader.Int32(browser_id) || !reader.Int64(frame_id))
+void BrowserImpl::AskPage(const ipc::Message& message, std::function<void(const std::string&)> reply) {
+  WebKitUserMessage* user_message = closed_ ? nullptr : ipc::ToUserMessage(message);
+  if (!user_message) {
+    reply(std::string());
     return;
-  if (CefRefPtr<FrameImpl> frame = FindFrame(frame_id))
-    FinishLoad(frame);
-}
-
-void BrowserImpl::OnRendererTerminated(cef_termination_status_t status) {
-  if (renderer_) {
-    renderer_->Close();
-    renderer_ = nullptr;
   }
-  pending_loads_.clear();
-  UpdateLoadingState();
-  if (Client()) {
-    if (CefRefPtr<CefRequestHandler> handler = Client()->GetRequestHandler())
-      handler->OnRenderProcessTerminated(this, status);
-  }
+  webkit_web_view_send_message_to_page(web_view_, user_message, nullptr, PageAnswered,
+                                       new std::function<void(const std::string&)>(std::move(reply)));
 }
 
 // Host ------------------------------------------------------------------------
 
-void BrowserImpl::CloseBrowser(bool force_close) {
-  CefRefPtr<BrowserImpl> self(this);
-  if (!CefCurrentlyOn(TID_UI)) {
-    CefPostTask(TID_UI, base::Closure([self, force_close] { self->CloseBrowser(force_close); }));
-    return;
-  }
-  if (closed_)
-    return;
-  CefRefPtr<CefLifeSpanHandler> life_span = Client() ? Client()->GetLifeSpanHandler() : nullptr;
-  // A client that answers true closes its window itself; the browser goes
-  // with the window's view.
-  if (life_span && life_span->DoClose(this))
-    return;
-  Destroy();
+void BrowserImpl::SetFocus(bool focus) {
+  OnUiThread([focus](BrowserImpl* self) {
+    if (focus && !self->closed_)
+      gtk_widget_grab_focus(GTK_WIDGET(self->web_view_));
+  });
 }
 
-void BrowserImpl::Destroy() {
-  if (closed_)
-    return;
-  closed_ = true;
-  pending_loads_.clear();
-  if (renderer_) {
-    renderer_->Send(ipc::MessageWriter(ipc::kBrowserDestroyed).Int32(identifier_).Take());
-    renderer_->Close();
-    renderer_ = nullptr;
-  }
-  std::map<int64_t, CefRefPtr<FrameImpl>> frames;
-  {
-    std::lock_guard<std::mutex> lock(frames_mutex_);
-    frames.swap(frames_);
-  }
-  for (auto& entry : frames)
-    entry.second->Detach();
-  if (devtools_) {
-    devtools_->GetHost()->CloseBrowser(true);
-    devtools_ = nullptr;
-  }
-  if (view_ && GetViewHooks().destroy_view)
-    GetViewHooks().destroy_view(view_);
-  {
-    std::lock_guard<std::mutex> lock(g_registry_mutex);
-    g_browsers.erase(identifier_);
-  }
-  CefRefPtr<BrowserImpl> self(this);  // The client may drop the last other reference.
-  CefRefPtr<CefClient> client;
-  {
-    std::lock_guard<std::mutex> lock(client_mutex_);
-    client.swap(client_);
-  }
-  if (client) {
-    if (CefRefPtr<CefLifeSpanHandler> life_span = client->GetLifeSpanHandler())
-      life_span->OnBeforeClose(this);
-  }
+double BrowserImpl::GetZoomLevel() {
+  if (!CefCurrentlyOn(TID_UI) || closed_)
+    return 0;
+  return std::log(webkit_web_view_get_zoom_level(web_view_)) / std::log(kZoomStep);
 }
-
-void BrowserImpl::SetFocus(bool focus) { (void)focus; }
-
-double BrowserImpl::GetZoomLevel() { return zoom_level_; }
 
 void BrowserImpl::SetZoomLevel(double zoom_level) {
-  if (!CefCurrentlyOn(TID_UI)) {
-    CefRefPtr<BrowserImpl> self(this);
-    CefPostTask(TID_UI, base::Closure([self, zoom_level] { self->SetZoomLevel(zoom_level); }));
-    return;
-  }
-  zoom_level_ = zoom_level;
+  OnUiThread([zoom_level](BrowserImpl* self) {
+    if (!self->closed_)
+      webkit_web_view_set_zoom_level(self->web_view_, std::pow(kZoomStep, zoom_level));
+  });
 }
 
 void BrowserImpl::Print() {
@@ -722,34 +845,25 @@ void BrowserImpl::Print() {
 
 void BrowserImpl::PrintToPDF(const CefString& path, const CefPdfPrintSettings& settings,
                              CefRefPtr<CefPdfPrintCallback> callback) {
-  if (!CefCurrentlyOn(TID_UI)) {
-    CefRefPtr<BrowserImpl> self(this);
-    CefPostTask(TID_UI,
-                base::Closure([self, path, settings, callback] { self->PrintToPDF(path, settings, callback); }));
-    return;
-  }
-  CefRefPtr<FrameImpl> frame = main_frame_;
-  const std::string source = frame ? frame->Source() : std::string();
-  const PdfLayout layout = LayoutFor(settings, DocumentTitle(source));
   const std::string file = path.ToString();
-  CefPostTask(TID_FILE, base::Closure([source, layout, file, callback] {
-    const bool ok = WritePdf(file, MakeTextPdf(DocumentText(source), layout));
-    if (callback)
-      CefPostTask(TID_UI, base::Closure([callback, file, ok] { callback->OnPdfPrintFinished(file, ok); }));
-  }));
+  OnUiThread([file, settings, callback](BrowserImpl* self) {
+    const char* title = self->closed_ ? nullptr : webkit_web_view_get_title(self->web_view_);
+    const PdfLayout layout = LayoutFor(settings, title ? title : "");
+    self->AskPage(ipc::MessageWriter(ipc::kGetText).Int64(self->main_frame_->GetIdentifier()).Take(),
+                  [file, layout, callback](const std::string& text) {
+                    CefPostTask(TID_FILE, base::Closure([file, layout, callback, text] {
+                      const bool ok = WritePdf(file, MakeTextPdf(text, layout));
+                      if (callback)
+                        CefPostTask(TID_UI,
+                                    base::Closure([callback, file, ok] { callback->OnPdfPrintFinished(file, ok); }));
+                    }));
+                  });
+  });
 }
 
 void BrowserImpl::RunFileDialog(FileDialogMode mode, const CefString& title, const CefString& default_file_path,
                                 const std::vector<CefString>& accept_filters, int selected_accept_filter,
                                 CefRefPtr<CefRunFileDialogCallback> callback) {
-  if (!CefCurrentlyOn(TID_UI)) {
-    CefRefPtr<BrowserImpl> self(this);
-    CefPostTask(TID_UI, base::Closure([self, mode, title, default_file_path, accept_filters, selected_accept_filter,
-                                       callback] {
-      self->RunFileDialog(mode, title, default_file_path, accept_filters, selected_accept_filter, callback);
-    }));
-    return;
-  }
   FileDialogRequest request;
   request.kind = DialogKind(mode);
   request.overwrite_prompt = (mode & FILE_DIALOG_OVERWRITEPROMPT_FLAG) != 0;
@@ -781,7 +895,7 @@ void BrowserImpl::ShowDevTools(const CefWindowInfo& window_info, CefRefPtr<CefCl
                                const CefBrowserSettings& settings, const CefPoint&) {
   if (HasDevTools())
     return;
-  devtools_ = Create(window_info, client, "about:blank", settings, request_context_, true, view_);
+  devtools_ = Create(window_info, client, "about:blank", settings, request_context_);
 }
 
 void BrowserImpl::CloseDevTools() {
@@ -796,26 +910,11 @@ bool BrowserImpl::HasDevTools() {
   return devtools && !devtools->IsClosed();
 }
 
-void BrowserImpl::SetMouseCursorChangeDisabled(bool disabled) { cursor_change_disabled_ = disabled; }
-
-bool BrowserImpl::IsMouseCursorChangeDisabled() { return cursor_change_disabled_; }
-
-void BrowserImpl::WasHidden(bool hidden) { hidden_ = hidden; }
-
-int BrowserImpl::GetWindowlessFrameRate() { return windowless_frame_rate_; }
-
-void BrowserImpl::SetWindowlessFrameRate(int frame_rate) {
-  windowless_frame_rate_ = std::clamp(frame_rate, 1, 60);
-}
-
-void BrowserImpl::SetAccessibilityState(cef_state_t accessibility_state) {
-  accessibility_state_ = accessibility_state;
-}
-
-void BrowserImpl::SetAutoResizeEnabled(bool, const CefSize&, const CefSize&) {}
+void BrowserImpl::SetWindowlessFrameRate(int frame_rate) { windowless_frame_rate_ = std::clamp(frame_rate, 1, 60); }
 
 void BrowserImpl::SendKeyEvent(const CefKeyEvent& event) {
-  CefRefPtr<CefKeyboardHandler> keyboard = Client() ? Client()->GetKeyboardHandler() : nullptr;
+  CefRefPtr<CefClient> client = Client();
+  CefRefPtr<CefKeyboardHandler> keyboard = client ? client->GetKeyboardHandler() : nullptr;
   if (!keyboard)
     return;
   bool is_keyboard_shortcut = false;

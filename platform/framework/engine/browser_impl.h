@@ -1,7 +1,10 @@
-// A browser of the engine: its frames, navigation, renderer and host side.
+// A browser of the engine: a WebKit web view, its frames as the renderer
+// reports them, and the framework's handler calls that WebKit's signals
+// become (web_view_signals.h connects them).
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -11,23 +14,34 @@
 #include "include/cef_client.h"
 #include "include/cef_request_context.h"
 #include "platform/framework/engine/frame_impl.h"
-#include "platform/framework/engine/load_result.h"
-#include "platform/framework/engine/renderer_host.h"
+#include "platform/framework/ipc/message.h"
+
+typedef struct _GError GError;
+typedef struct _GTlsCertificate GTlsCertificate;
+typedef struct _GtkWidget GtkWidget;
+typedef struct _WebKitNavigationAction WebKitNavigationAction;
+typedef struct _WebKitResponsePolicyDecision WebKitResponsePolicyDecision;
+typedef struct _WebKitScriptDialog WebKitScriptDialog;
+typedef struct _WebKitWebView WebKitWebView;
 
 namespace cef_engine {
 
-class BrowserImpl : public CefBrowser, public CefBrowserHost, public RendererHost::Delegate {
+class BrowserImpl : public CefBrowser, public CefBrowserHost {
  public:
   // UI thread. Use Create(): a browser needs a reference before it starts.
+  // A popup is made with its opener, whose web process it shares.
   static CefRefPtr<BrowserImpl> Create(const CefWindowInfo& window_info, CefRefPtr<CefClient> client,
                                        const std::string& url, const CefBrowserSettings& settings,
-                                       CefRefPtr<CefRequestContext> request_context, bool is_popup,
-                                       CefWindowHandle opener);
+                                       CefRefPtr<CefRequestContext> request_context);
 
-  // The live browser with this identifier, or null. UI thread.
+  // The live browser with this identifier, or null. Any thread.
   static CefRefPtr<BrowserImpl> FromIdentifier(int identifier);
-  // Every live browser. UI thread.
+  // The live browser of this web view, or null. UI thread.
+  static CefRefPtr<BrowserImpl> FromWebView(WebKitWebView* web_view);
+  // Every live browser. Any thread.
   static std::vector<CefRefPtr<BrowserImpl>> All();
+
+  ~BrowserImpl() override;
 
   // CefBrowser
   CefRefPtr<CefBrowserHost> GetHost() override { return this; }
@@ -35,7 +49,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, public RendererHos
   void GoBack() override;
   bool CanGoForward() override;
   void GoForward() override;
-  bool IsLoading() override;
+  bool IsLoading() override { return is_loading_; }
   void Reload() override;
   void ReloadIgnoreCache() override;
   void StopLoad() override;
@@ -71,24 +85,29 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, public RendererHos
                     const CefBrowserSettings& settings, const CefPoint& inspect_element_at) override;
   void CloseDevTools() override;
   bool HasDevTools() override;
-  void SetMouseCursorChangeDisabled(bool disabled) override;
-  bool IsMouseCursorChangeDisabled() override;
+  void SetMouseCursorChangeDisabled(bool disabled) override { cursor_change_disabled_ = disabled; }
+  bool IsMouseCursorChangeDisabled() override { return cursor_change_disabled_; }
   bool IsWindowRenderingDisabled() override { return window_info_.windowless_rendering_enabled != 0; }
   void WasResized() override {}
-  void WasHidden(bool hidden) override;
+  void WasHidden(bool hidden) override { hidden_ = hidden; }
   void NotifyScreenInfoChanged() override {}
   void NotifyMoveOrResizeStarted() override {}
-  int GetWindowlessFrameRate() override;
+  int GetWindowlessFrameRate() override { return windowless_frame_rate_; }
   void SetWindowlessFrameRate(int frame_rate) override;
-  void SetAccessibilityState(cef_state_t accessibility_state) override;
-  void SetAutoResizeEnabled(bool enabled, const CefSize& min_size, const CefSize& max_size) override;
+  void SetAccessibilityState(cef_state_t accessibility_state) override { accessibility_state_ = accessibility_state; }
+  void SetAutoResizeEnabled(bool, const CefSize&, const CefSize&) override {}
   void SendKeyEvent(const CefKeyEvent& event) override;
 
   // Engine side. UI thread unless said otherwise.
-  void Navigate(CefRefPtr<FrameImpl> frame, CefRefPtr<CefRequest> request, cef_transition_type_t transition);
-  void CommitString(CefRefPtr<FrameImpl> frame, const std::string& html, const std::string& url);
-  // Any thread.
-  bool SendToRenderer(const ipc::Message& message);
+  WebKitWebView* web_view() const { return web_view_; }
+  // Any thread; messages keep their order.
+  void SendToPage(const ipc::Message& message);
+  // Asks the page; `reply` gets its one string answer (empty when the page
+  // could not answer).
+  void AskPage(const ipc::Message& message, std::function<void(const std::string&)> reply);
+  void LoadMainFrame(CefRefPtr<CefRequest> request);
+  void LoadMainFrameString(const std::string& html, const std::string& url);
+  void ExecuteEditingCommand(const char* command);
   // Closes without asking the client (framework shutdown).
   void Destroy();
   // Observable state for tests and the desktop layer.
@@ -96,47 +115,45 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, public RendererHos
   cef_state_t accessibility_state() const { return accessibility_state_; }
   bool is_hidden() const { return hidden_; }
 
+  // What WebKit's signals become, one framework call each
+  // (web_view_signals.cc). UI thread.
+  void OnLoadStarted();
+  void OnLoadCommitted();
+  void OnLoadFinished();
+  void OnLoadFailed(const std::string& failing_uri, const GError* error);
+  void OnCertificateError(const std::string& failing_uri, GTlsCertificate* certificate, unsigned errors);
+  // True when the client cancels the navigation.
+  bool OnMainOrSubFrameResponse(WebKitResponsePolicyDecision* decision);
+  // The popup's web view, or null when the client declines it.
+  GtkWidget* OnPopup(WebKitNavigationAction* action);
+  void OnReadyToShow();
+  void OnPageClose();
+  void OnScriptDialog(WebKitScriptDialog* dialog);
+  void OnWebProcessTerminated(cef_termination_status_t status);
+  void OnTitleChanged(const std::string& title);
+  void OnUriChanged(const std::string& uri);
+  void OnPageMessage(const ipc::Message& message);
+  void OnWidgetDestroyed();
+
  private:
   BrowserImpl(const CefWindowInfo& window_info, CefRefPtr<CefClient> client, const CefBrowserSettings& settings,
-              CefRefPtr<CefRequestContext> request_context, bool is_popup, CefWindowHandle opener);
-
-  // The navigation a frame is waiting for.
-  struct PendingLoad {
-    uint64_t id = 0;
-    CefRefPtr<CefRequest> request;
-    cef_transition_type_t transition = TT_EXPLICIT;
-    bool committed = false;
-    bool from_history = false;
-    int http_status = 0;
-  };
+              CefRefPtr<CefRequestContext> request_context, WebKitWebView* opener_view, CefWindowHandle opener);
 
   CefRefPtr<CefClient> Client() const;
+  void Register();
   void Start(const std::string& url);
-  bool EnsureRenderer();
-  CefRefPtr<FrameImpl> CreateFrame(int64_t parent, const std::string& name);
+  void ShowView();
+  void UpdateLoadingState(bool loading);
   CefRefPtr<FrameImpl> FindFrame(int64_t identifier);
-  void OnLoadDone(CefRefPtr<FrameImpl> frame, uint64_t load_id, const LoadResult& result);
-  void Commit(CefRefPtr<FrameImpl> frame, const std::string& url, const std::string& html);
-  void AbortPendingLoad(CefRefPtr<FrameImpl> frame);
-  void FinishLoad(CefRefPtr<FrameImpl> frame);
-  void UpdateLoadingState();
-  void NavigateMainFrame(const std::string& url, cef_transition_type_t transition, int flags);
-
-  // RendererHost::Delegate
-  void OnRendererMessage(const ipc::Message& message) override;
-  void OnRendererTerminated(cef_termination_status_t status) override;
-
-  void OnProcessMessageFromRenderer(ipc::MessageReader& reader);
+  void DropSubFrames();
+  void OnFrameDocument(ipc::MessageReader& reader);
+  void OnFrameGone(ipc::MessageReader& reader);
+  void OnProcessMessage(ipc::MessageReader& reader);
   void OnConsoleMessage(ipc::MessageReader& reader);
-  void OnRunDialog(ipc::MessageReader& reader);
-  void OnOpenPopup(ipc::MessageReader& reader);
-  void OnTitleChanged(ipc::MessageReader& reader);
-  void OnNavigateRequest(ipc::MessageReader& reader);
-  void OnLoadSubframe(ipc::MessageReader& reader);
-  void OnFetchResource(ipc::MessageReader& reader);
-  void OnDocumentLoaded(ipc::MessageReader& reader);
+  // Runs `task` now when on the UI thread, else posts it there.
+  void OnUiThread(std::function<void(BrowserImpl*)> task);
 
-  const int identifier_;
+  int identifier_ = 0;
   const CefWindowInfo window_info_;
   // Released once the browser has closed, so a client that keeps its
   // browser does not keep it alive.
@@ -146,6 +163,8 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, public RendererHos
   const CefRefPtr<CefRequestContext> request_context_;
   const bool is_popup_;
   const CefWindowHandle opener_;
+  WebKitWebView* web_view_ = nullptr;  // Ours until the browser closes.
+  GtkWidget* host_window_ = nullptr;   // When no view of the desktop holds the web view.
   CefWindowHandle view_ = nullptr;
   // Set before the browser is handed out, then only read.
   CefRefPtr<CefExtension> extension_;
@@ -153,19 +172,14 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost, public RendererHos
   mutable std::mutex frames_mutex_;
   std::map<int64_t, CefRefPtr<FrameImpl>> frames_;
   CefRefPtr<FrameImpl> main_frame_;
-  uint32_t next_frame_number_ = 0;
 
   // UI thread.
-  std::map<int64_t, PendingLoad> pending_loads_;
-  uint64_t next_load_id_ = 1;
-  bool is_loading_ = false;
-  std::vector<std::string> history_;
-  size_t history_index_ = 0;
-  bool history_navigation_ = false;
-  scoped_refptr<RendererHost> renderer_;
+  std::atomic<bool> is_loading_{false};
+  bool load_failed_ = false;
+  bool provisional_ = false;
+  int last_tls_error_ = 0;
   std::atomic<bool> closed_{false};
   bool hidden_ = false;
-  double zoom_level_ = 0;
   bool cursor_change_disabled_ = false;
   int windowless_frame_rate_ = 30;
   cef_state_t accessibility_state_ = STATE_DEFAULT;

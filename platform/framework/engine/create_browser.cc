@@ -7,7 +7,7 @@ bool CefBrowserHost::CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<Ce
                                    CefRefPtr<CefRequestContext> request_context) {
   const std::string address = url.ToString();
   return CefPostTask(TID_UI, base::Closure([windowInfo, client, address, settings, request_context] {
-    cef_engine::BrowserImpl::Create(windowInfo, client, address, settings, request_context, false, nullptr);
+    cef_engine::BrowserImpl::Create(windowInfo, client, address, settings, request_context);
   }));
 }
 
@@ -16,5 +16,5 @@ CefRefPtr<CefBrowser> CefBrowserHost::CreateBrowserSync(const CefWindowInfo& win
                                                         CefRefPtr<CefRequestContext> request_context) {
   if (!CefCurrentlyOn(TID_UI))
     return nullptr;
-  return cef_engine::BrowserImpl::Create(windowInfo, client, url, settings, request_context, false, nullptr);
+  return cef_engine::BrowserImpl::Create(windowInfo, client, url, settings, request_context);
 }

@@ -1,22 +1,25 @@
 #pragma once
 
+#include <atomic>
+
 #include "include/cef_jsdialog_handler.h"
-#include "platform/framework/engine/renderer_host.h"
+
+typedef struct _WebKitScriptDialog WebKitScriptDialog;
 
 namespace cef_engine {
 
-// Ends one page dialog in the renderer, once. A callback that is dropped
-// without being run ends its dialog as cancelled.
+// Ends one of WebKit's script dialogs, once, on the UI thread. A callback
+// that is dropped without being run ends its dialog as cancelled.
 class DialogCallback : public CefJSDialogCallback {
  public:
-  DialogCallback(scoped_refptr<RendererHost> renderer, int request_id);
+  explicit DialogCallback(WebKitScriptDialog* dialog);
   ~DialogCallback() override;
 
+  // Any thread.
   void Continue(bool success, const CefString& user_input) override;
 
  private:
-  scoped_refptr<RendererHost> renderer_;
-  const int request_id_;
+  WebKitScriptDialog* dialog_;  // Ours until the dialog is ended.
   std::atomic<bool> done_{false};
 
   IMPLEMENT_REFCOUNTING(DialogCallback);

@@ -9,63 +9,59 @@ namespace cef_engine {
 
 class BrowserImpl;
 
-// A frame as the browser process knows it: its identity, its committed URL
-// and document. The URL is the browser's own record, never the renderer's.
+// A frame as the browser process knows it: its identity and the address of
+// its document. The main frame's address is the one WebKit committed in the
+// browser process; a sub-frame's is what the renderer read from WebKit's
+// frame (never from the page) when the frame got its document.
 class FrameImpl : public CefFrame {
  public:
   FrameImpl(BrowserImpl* browser, int64_t identifier, int64_t parent_identifier, const std::string& name);
 
-  // CefFrame. Any thread.
+  // CefFrame. Any thread; the work is done on the UI thread.
   bool IsValid() override;
-  void Undo() override { EditCommand("undo"); }
-  void Redo() override { EditCommand("redo"); }
-  void Cut() override { EditCommand("cut"); }
-  void Copy() override { EditCommand("copy"); }
-  void Paste() override { EditCommand("paste"); }
-  void Delete() override { EditCommand("delete"); }
-  void SelectAll() override { EditCommand("selectAll"); }
-  void ViewSource() override;
+  void Undo() override { EditingCommand("Undo"); }
+  void Redo() override { EditingCommand("Redo"); }
+  void Cut() override { EditingCommand("Cut"); }
+  void Copy() override { EditingCommand("Copy"); }
+  void Paste() override { EditingCommand("Paste"); }
+  void Delete() override { EditingCommand("Delete"); }
+  void SelectAll() override { EditingCommand("SelectAll"); }
+  void ViewSource() override {}
   void GetSource(CefRefPtr<CefStringVisitor> visitor) override;
   void GetText(CefRefPtr<CefStringVisitor> visitor) override;
   void LoadURL(const CefString& url) override;
+  // The main frame only: its URL, method, headers and post data.
   void LoadRequest(CefRefPtr<CefRequest> request) override;
+  // The main frame only: the string shown as the document of `url`.
   void LoadString(const CefString& string_val, const CefString& url) override;
   void ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) override;
   bool IsMain() override { return parent_identifier_ == 0; }
   bool IsFocused() override;
-  CefString GetName() override { return name_; }
+  CefString GetName() override;
   int64_t GetIdentifier() override { return identifier_; }
   CefRefPtr<CefFrame> GetParent() override;
   CefString GetURL() override;
   CefRefPtr<CefBrowser> GetBrowser() override;
 
   int64_t parent_identifier() const { return parent_identifier_; }
-  // The committed document's source. Any thread.
-  std::string Source();
-  // UI thread: a document was committed to this frame.
-  void SetDocument(const std::string& url, const std::string& source);
+  // UI thread: the frame's document changed.
+  void SetDocument(const std::string& url, const std::string& name);
   // UI thread: the frame is gone; every later call does nothing.
   void Detach();
 
  private:
-  void EditCommand(const std::string& command);
+  void EditingCommand(const char* command);
+  void ReadDocument(uint32_t kind, CefRefPtr<CefStringVisitor> visitor);
   CefRefPtr<BrowserImpl> Browser();
 
   const int64_t identifier_;
   const int64_t parent_identifier_;
-  const std::string name_;
   std::mutex mutex_;
   BrowserImpl* browser_;  // Guarded; null once detached.
   std::string url_;
-  std::string source_;
+  std::string name_;
 
   IMPLEMENT_REFCOUNTING(FrameImpl);
 };
-
-// The visible text of an HTML document: tags, scripts and styles removed,
-// entities for &, <, >, " and ' decoded, runs of blanks folded.
-std::string DocumentText(const std::string& html);
-// The text of an HTML document's <title> element; empty when it has none.
-std::string DocumentTitle(const std::string& html);
 
 }  // namespace cef_engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "include/cef_load_handler.h"
@@ -10,9 +11,11 @@ namespace cef_engine {
 struct LoadResult {
   cef_errorcode_t error = ERR_NONE;
   int status = 0;
+  std::string status_text;
   std::string mime_type;
+  // As the server or the handler gave them, Content-Type included.
+  std::multimap<std::string, std::string> headers;
   std::string body;
-  // After redirects.
   std::string url;
 };
 

@@ -9,13 +9,11 @@
 #include <sstream>
 
 #include "include/cef_parser.h"
-#include "platform/text/url.h"
 
 namespace cef_engine {
 namespace {
 
 constexpr long kConnectTimeoutSeconds = 30;
-constexpr long kMaxRedirects = 10;
 
 struct CurlDeleter {
   void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
@@ -26,6 +24,28 @@ struct SlistDeleter {
 
 size_t AppendBody(char* data, size_t size, size_t count, void* user) {
   static_cast<std::string*>(user)->append(data, size * count);
+  return size * count;
+}
+
+std::string Trimmed(std::string text) {
+  const size_t start = text.find_first_not_of(" \t\r\n");
+  const size_t end = text.find_last_not_of(" \t\r\n");
+  return start == std::string::npos ? std::string() : text.substr(start, end - start + 1);
+}
+
+// Keeps the headers of the last response only: a 100 Continue comes first.
+size_t AppendHeader(char* data, size_t size, size_t count, void* user) {
+  auto* result = static_cast<LoadResult*>(user);
+  const std::string line(data, size * count);
+  if (line.compare(0, 5, "HTTP/") == 0) {
+    result->headers.clear();
+    const size_t space = line.find(' ', line.find(' ') + 1);
+    result->status_text = space == std::string::npos ? std::string() : Trimmed(line.substr(space + 1));
+    return size * count;
+  }
+  const size_t colon = line.find(':');
+  if (colon != std::string::npos)
+    result->headers.emplace(Trimmed(line.substr(0, colon)), Trimmed(line.substr(colon + 1)));
   return size * count;
 }
 
@@ -102,11 +122,7 @@ std::string MimeTypeFromPath(const std::string& path) {
   return mime.empty() ? kUnknown : mime;
 }
 
-bool IsNetworkScheme(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
-
-bool IsCertificateError(cef_errorcode_t error) { return error <= ERR_CERT_COMMON_NAME_INVALID && error >= ERR_CERT_END; }
-
-LoadResult FetchFromNetwork(CefRefPtr<CefRequest> request, bool verify_peer) {
+LoadResult FetchFromNetwork(CefRefPtr<CefRequest> request) {
   LoadResult result;
   result.url = request->GetURL().ToString();
   std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
@@ -118,16 +134,18 @@ LoadResult FetchFromNetwork(CefRefPtr<CefRequest> request, bool verify_peer) {
   curl_easy_setopt(handle, CURLOPT_URL, result.url.c_str());
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, verify_peer ? 1L : 0L);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, verify_peer ? 2L : 0L);
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendBody);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &result.body);
-  curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request->GetMethod().ToString().c_str());
+  curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, AppendHeader);
+  curl_easy_setopt(handle, CURLOPT_HEADERDATA, &result);
+  const std::string method = request->GetMethod().ToString();
+  if (method == "HEAD")
+    curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+  else
+    curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method.c_str());
 
   std::unique_ptr<curl_slist, SlistDeleter> headers;
   CefRequest::HeaderMap header_map;
@@ -151,16 +169,6 @@ LoadResult FetchFromNetwork(CefRefPtr<CefRequest> request, bool verify_peer) {
   char* content_type = nullptr;
   curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &content_type);
   result.mime_type = MimeTypeFromContentType(content_type);
-  char* effective_url = nullptr;
-  if (curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effective_url) == CURLE_OK && effective_url)
-    result.url = effective_url;
-  return result;
-}
-
-LoadResult ReadLocalFile(const std::string& url_text) {
-  const std::optional<platform::url::Url> url = platform::url::Parse(url_text);
-  LoadResult result = ReadFileAt(platform::url::PercentDecode(url ? url->path : std::string()));
-  result.url = url_text;
   return result;
 }
 

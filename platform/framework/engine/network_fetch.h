@@ -1,4 +1,4 @@
-// The loads no handler answers: http and https over libcurl, file from disk.
+// The loads no handler answers: http over libcurl, files from disk.
 #pragma once
 
 #include "include/cef_request.h"
@@ -6,17 +6,14 @@
 
 namespace cef_engine {
 
-// Blocking; run on the network thread. `verify_peer` false skips the
-// certificate check (only after the client allowed a certificate error).
-LoadResult FetchFromNetwork(CefRefPtr<CefRequest> request, bool verify_peer);
-LoadResult ReadLocalFile(const std::string& url);
+// Blocking; run on the network thread or a proxy connection's own. The
+// request goes out as it is, and the answer comes back as the server gave
+// it, redirects included: the one who asked follows them.
+LoadResult FetchFromNetwork(CefRefPtr<CefRequest> request);
 // The file at `path`; the result has no URL.
 LoadResult ReadFileAt(const std::string& path);
 // The MIME type of a file by its extension; application/octet-stream when
 // the extension is unknown.
 std::string MimeTypeFromPath(const std::string& path);
-// True for the schemes the engine loads itself.
-bool IsNetworkScheme(const std::string& scheme);
-bool IsCertificateError(cef_errorcode_t error);
 
 }  // namespace cef_engine

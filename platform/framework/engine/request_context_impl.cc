@@ -1,9 +1,13 @@
 #include "platform/framework/engine/request_context_impl.h"
 
+#include <atomic>
+
 #include "include/cef_parser.h"
 #include "include/wrapper/cef_closure_task.h"
 #include "platform/framework/engine/extension_impl.h"
 #include "platform/framework/engine/network_fetch.h"
+#include "platform/framework/engine/web_context.h"
+#include "platform/framework/src/framework_state.h"
 
 namespace cef_engine {
 namespace {
@@ -24,7 +28,14 @@ CefRefPtr<CefDictionaryValue> ReadManifest(const std::string& folder, cef_errorc
   return value->GetDictionary();
 }
 
+uint64_t NextStorageId() {
+  static std::atomic<uint64_t> next{1};
+  return next++;
+}
+
 }  // namespace
+
+RequestContextImpl::Storage::Storage() : id(NextStorageId()) {}
 
 RequestContextImpl::RequestContextImpl(bool is_global, std::shared_ptr<Storage> storage,
                                        CefRefPtr<CefRequestContextHandler> handler)
@@ -37,11 +48,27 @@ bool RequestContextImpl::IsSharingWith(CefRefPtr<CefRequestContext> other) {
   return impl && impl->storage_ == storage_;
 }
 
+CefString RequestContextImpl::GetCachePath() {
+  if (!is_global_)
+    return storage_->cache_path;
+  // The global context keeps its data where the framework's settings say.
+  cef_internal::FrameworkState& state = cef_internal::State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  return state.settings.cache_path;
+}
+
+WebKitWebContext* RequestContextImpl::web_context() {
+  return WebContext::ForStorage(storage_->id, GetCachePath().ToString());
+}
+
 bool RequestContextImpl::RegisterSchemeHandlerFactory(const CefString& scheme_name, const CefString& domain_name,
                                                       CefRefPtr<CefSchemeHandlerFactory> factory) {
   if (is_global_)
     return CefRegisterSchemeHandlerFactory(scheme_name, domain_name, factory);
+  if (scheme_name.empty())
+    return false;
   schemes_.Register(scheme_name, domain_name, factory);
+  WebContext::AddScheme(SchemeRegistry::Lower(scheme_name));
   return true;
 }
 

@@ -8,13 +8,12 @@
 #include "platform/framework/engine/network_fetch.h"
 #include "platform/framework/engine/request_context_impl.h"
 #include "platform/framework/engine/tracing.h"
-#include "platform/text/url.h"
 #include "platform/framework/src/framework_state.h"
+#include "platform/text/url.h"
 
 namespace cef_engine {
 namespace {
 
-constexpr int kMaxRedirects = 10;
 constexpr size_t kChunkSize = 64 * 1024;
 // A filter that neither reads nor writes this often in a row is stuck.
 constexpr int kMaxIdleFilterCalls = 16;
@@ -41,14 +40,25 @@ class JobCallback : public CefCallback, public CefRequestCallback {
   IMPLEMENT_REFCOUNTING(JobCallback);
 };
 
-class ResourceJob : public CefBaseRefCounted {
+class ResourceJob : public ResourceLoad {
  public:
   ResourceJob(CefRefPtr<BrowserImpl> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
               std::function<void(const LoadResult&)> done)
       : browser_(browser), frame_(frame), request_(request), done_(std::move(done)) {
-    CefRefPtr<CefClient> client = browser_->GetClient();
+    CefRefPtr<CefClient> client = browser_ ? browser_->GetClient() : nullptr;
     if (client)
       handler_ = client->GetRequestHandler();
+  }
+
+  void Cancel() override {
+    CefRefPtr<ResourceJob> self(this);
+    CefPostTask(TID_IO, base::Closure([self] {
+      if (self->finished_.exchange(true))
+        return;
+      self->done_ = nullptr;
+      if (self->resource_handler_)
+        self->resource_handler_->Cancel();
+    }));
   }
 
   void Begin() {
@@ -82,6 +92,8 @@ class ResourceJob : public CefBaseRefCounted {
   }
 
   void OnHeadersReady(bool go_on) {
+    if (finished_)
+      return;
     if (!go_on) {
       Fail(ERR_ABORTED);
       return;
@@ -90,28 +102,35 @@ class ResourceJob : public CefBaseRefCounted {
     int64_t length = -1;
     CefString redirect;
     resource_handler_->GetResponseHeaders(response_, length, redirect);
-    if (!redirect.empty()) {
-      if (++redirects_ > kMaxRedirects) {
-        Fail(ERR_TOO_MANY_REDIRECTS);
-        return;
-      }
-      request_->SetURL(redirect);
-      resource_handler_ = nullptr;
-      Route();
-      return;
-    }
     if (response_->GetError() != ERR_NONE) {
       Fail(response_->GetError());
       return;
     }
-    result_.status = response_->GetStatus() ? response_->GetStatus() : 200;
-    result_.mime_type = response_->GetMimeType().ToString();
-    result_.url = request_->GetURL().ToString();
+    TakeResponse();
+    if (!redirect.empty()) {
+      if (result_.status < 300 || result_.status > 399)
+        result_.status = 302;
+      result_.headers.emplace("Location", redirect.ToString());
+      Finish(result_);
+      return;
+    }
     ReadBody();
   }
 
+  // The handler's response as the result's status and headers.
+  void TakeResponse() {
+    result_.status = response_->GetStatus() ? response_->GetStatus() : 200;
+    result_.status_text = response_->GetStatusText().ToString();
+    result_.mime_type = response_->GetMimeType().ToString();
+    result_.url = request_->GetURL().ToString();
+    CefResponse::HeaderMap headers;
+    response_->GetHeaderMap(headers);
+    for (const auto& [name, value] : headers)
+      result_.headers.emplace(name.ToString(), value.ToString());
+  }
+
   void ReadBody() {
-    for (;;) {
+    while (!finished_) {
       char buffer[kChunkSize];
       int read = 0;
       CefRefPtr<CefCallback> callback = new JobCallback(this, [](ResourceJob* job, bool go_on) {
@@ -132,6 +151,8 @@ class ResourceJob : public CefBaseRefCounted {
 
  private:
   void Route() {
+    if (finished_)
+      return;
     const std::optional<platform::url::Url> parsed = platform::url::Parse(request_->GetURL().ToString());
     if (!parsed) {
       Fail(ERR_INVALID_URL);
@@ -141,9 +162,10 @@ class ResourceJob : public CefBaseRefCounted {
     if (handler_)
       resource_handler_ = handler_->GetResourceHandler(browser_, frame_, request_);
     if (!resource_handler_) {
-      auto* context = dynamic_cast<RequestContextImpl*>(browser_->GetRequestContext().get());
-      CefRefPtr<CefSchemeHandlerFactory> factory =
-          context ? context->FindSchemeHandlerFactory(url.scheme, url.host) : SchemeRegistry::Global().Find(url.scheme, url.host);
+      auto* context =
+          browser_ ? dynamic_cast<RequestContextImpl*>(browser_->GetRequestContext().get()) : nullptr;
+      CefRefPtr<CefSchemeHandlerFactory> factory = context ? context->FindSchemeHandlerFactory(url.scheme, url.host)
+                                                           : SchemeRegistry::Global().Find(url.scheme, url.host);
       if (factory)
         resource_handler_ = factory->Create(browser_, frame_, url.scheme, request_);
     }
@@ -158,14 +180,6 @@ class ResourceJob : public CefBaseRefCounted {
   }
 
   void LoadBuiltIn(const platform::url::Url& url) {
-    if (url.scheme == "about") {
-      LoadResult blank;
-      blank.status = 200;
-      blank.mime_type = "text/html";
-      blank.url = request_->GetURL().ToString();
-      Complete(blank);
-      return;
-    }
     const std::string address = request_->GetURL().ToString();
     std::function<LoadResult()> load;
     std::string extension_file;
@@ -179,13 +193,10 @@ class ResourceJob : public CefBaseRefCounted {
         result.url = address;
         return result;
       };
-    } else if (url.scheme == "file") {
-      load = [address] { return ReadLocalFile(address); };
-    } else if (IsNetworkScheme(url.scheme)) {
+    } else if (url.scheme == "http") {
       CefRefPtr<CefRequest> request = request_;
-      load = [request] { return FetchFromNetwork(request, true); };
+      load = [request] { return FetchFromNetwork(request); };
     } else {
-      AskToExecuteProtocol();
       Fail(ERR_UNKNOWN_URL_SCHEME);
       return;
     }
@@ -200,7 +211,7 @@ class ResourceJob : public CefBaseRefCounted {
 
   // The file of a loaded extension that a chrome-extension:// URL names.
   bool FindExtensionFile(const platform::url::Url& url, std::string& file) {
-    auto* context = dynamic_cast<RequestContextImpl*>(browser_->GetRequestContext().get());
+    auto* context = browser_ ? dynamic_cast<RequestContextImpl*>(browser_->GetRequestContext().get()) : nullptr;
     CefRefPtr<CefExtension> extension = context ? context->FindExtension(url.host) : nullptr;
     const std::string path = platform::url::PercentDecode(url.path);
     if (!extension || platform::url::HasParentComponent(path))
@@ -210,50 +221,18 @@ class ResourceJob : public CefBaseRefCounted {
   }
 
   void OnBuiltInLoaded(const LoadResult& result) {
-    if (IsCertificateError(result.error)) {
-      ReportCertificateError(result);
+    if (finished_)
       return;
-    }
     response_ = CefResponse::Create();
     response_->SetStatus(result.status);
+    response_->SetStatusText(result.status_text);
     response_->SetMimeType(result.mime_type);
     response_->SetError(result.error);
+    CefResponse::HeaderMap headers;
+    for (const auto& [name, value] : result.headers)
+      headers.emplace(name, value);
+    response_->SetHeaderMap(headers);
     Complete(result);
-  }
-
-  // The client may let a load with a bad certificate go on; without its word
-  // the load fails.
-  void ReportCertificateError(const LoadResult& result) {
-    CefRefPtr<ResourceJob> self(this);
-    CefPostTask(TID_UI, base::Closure([self, result] {
-      bool handled = false;
-      if (self->handler_) {
-        CefRefPtr<CefRequestCallback> callback = new JobCallback(self, [result](ResourceJob* job, bool allow) {
-          if (!allow) {
-            job->Finish(result);
-            return;
-          }
-          CefRefPtr<ResourceJob> again(job);
-          cef_internal::PostToNetworkThread([again] {
-            const LoadResult insecure = FetchFromNetwork(again->request_, false);
-            CefPostTask(TID_IO, base::Closure([again, insecure] { again->OnBuiltInLoaded(insecure); }));
-          });
-        });
-        handled = self->handler_->OnCertificateError(self->browser_, result.error, result.url, nullptr, callback);
-      }
-      if (!handled)
-        self->Finish(result);
-    }));
-  }
-
-  void AskToExecuteProtocol() {
-    if (!handler_)
-      return;
-    CefRefPtr<ResourceJob> self(this);
-    CefPostTask(TID_UI, base::Closure([self] {
-      bool allow_os_execution = false;
-      self->handler_->OnProtocolExecution(self->browser_, self->request_->GetURL(), allow_os_execution);
-    }));
   }
 
   void Complete(LoadResult result) {
@@ -302,7 +281,7 @@ class ResourceJob : public CefBaseRefCounted {
     if (finished_.exchange(true))
       return;
     auto done = std::move(done_);
-    CefPostTask(TID_UI, base::Closure([done, result] { done(result); }));
+    done(result);
   }
 
   CefRefPtr<BrowserImpl> browser_;
@@ -313,7 +292,6 @@ class ResourceJob : public CefBaseRefCounted {
   CefRefPtr<CefResourceHandler> resource_handler_;
   CefRefPtr<CefResponse> response_;
   LoadResult result_;
-  int redirects_ = 0;
   std::atomic<bool> finished_{false};
 
   IMPLEMENT_REFCOUNTING(ResourceJob);
@@ -331,17 +309,17 @@ void JobCallback::Run(bool go_on) {
 
 }  // namespace
 
-void StartResourceLoad(CefRefPtr<BrowserImpl> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
-                       std::function<void(const LoadResult&)> done) {
+CefRefPtr<ResourceLoad> StartResourceLoad(CefRefPtr<BrowserImpl> browser, CefRefPtr<CefFrame> frame,
+                                          CefRefPtr<CefRequest> request,
+                                          std::function<void(const LoadResult&)> done) {
   // The client's resource handling keys its answers by this identifier.
   static std::atomic<uint64_t> next_identifier{1};
   request->SetIdentifier(next_identifier++);
   AddTraceEvent("loading", "ResourceLoad", request->GetURL().ToString());
   CefRefPtr<ResourceJob> job = new ResourceJob(browser, frame, request, std::move(done));
-  if (!CefPostTask(TID_IO, base::Closure([job] { job->Begin(); }))) {
-    // The framework is going down: nothing more runs.
-    return;
-  }
+  // When the framework is going down nothing more runs.
+  CefPostTask(TID_IO, base::Closure([job] { job->Begin(); }));
+  return job;
 }
 
 }  // namespace cef_engine

@@ -1,6 +1,9 @@
 // One resource load the way the framework does it: the client's request
 // handler first (OnBeforeResourceLoad, GetResourceHandler), then the scheme
-// handler factories, then the network; the response filter last.
+// handler factories, then the network (plain http) or the loaded
+// extensions' folders (chrome-extension); the response filter last. Answers
+// are given back as they are, redirects included: whoever asked follows
+// them.
 #pragma once
 
 #include <functional>
@@ -13,8 +16,16 @@ namespace cef_engine {
 
 class BrowserImpl;
 
-// Any thread. `done` runs on the UI thread, once.
-void StartResourceLoad(CefRefPtr<BrowserImpl> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
-                       std::function<void(const LoadResult&)> done);
+class ResourceLoad : public virtual CefBaseRefCounted {
+ public:
+  // Any thread. The load stops and its `done` does not run.
+  virtual void Cancel() = 0;
+};
+
+// Any thread. `browser` is null for a request no browser of the framework
+// made; only the factories registered for every context answer it then.
+// `done` runs once, on the IO thread, unless the load is cancelled first.
+CefRefPtr<ResourceLoad> StartResourceLoad(CefRefPtr<BrowserImpl> browser, CefRefPtr<CefFrame> frame,
+                                          CefRefPtr<CefRequest> request, std::function<void(const LoadResult&)> done);
 
 }  // namespace cef_engine

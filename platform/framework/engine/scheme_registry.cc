@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cctype>
 
-namespace cef_engine {
-namespace {
+#include "platform/framework/engine/web_context.h"
 
-std::string Lower(std::string text) {
+namespace cef_engine {
+
+std::string SchemeRegistry::Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
   return text;
 }
-
-}  // namespace
 
 void SchemeRegistry::Register(const std::string& scheme, const std::string& domain,
                               CefRefPtr<CefSchemeHandlerFactory> factory) {
@@ -48,6 +47,7 @@ bool CefRegisterSchemeHandlerFactory(const CefString& scheme_name, const CefStri
   if (scheme_name.empty())
     return false;
   cef_engine::SchemeRegistry::Global().Register(scheme_name, domain_name, factory);
+  cef_engine::WebContext::AddScheme(cef_engine::SchemeRegistry::Lower(scheme_name));
   return true;
 }
 

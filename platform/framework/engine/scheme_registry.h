@@ -20,6 +20,8 @@ class SchemeRegistry {
 
   // The registry of CefRegisterSchemeHandlerFactory.
   static SchemeRegistry& Global();
+  // Scheme and domain names match in any letter case.
+  static std::string Lower(std::string text);
 
  private:
   std::mutex mutex_;

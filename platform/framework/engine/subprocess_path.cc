@@ -16,7 +16,7 @@ std::string SubprocessPath() {
   const std::string executable = platform::process::ExecutablePath();
   const std::string name = executable.substr(executable.rfind('/') + 1);
   return platform::process::MainBundlePath() + "/Contents/Frameworks/" + name + " Helper.app/Contents/MacOS/" +
-         name + " Helper";
+         name + " Helper.so";
 }
 
 }  // namespace cef_engine

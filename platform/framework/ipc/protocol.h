@@ -1,94 +1,64 @@
-// The messages between the browser process and a renderer process. Fields
-// are listed in the order they are written (see message.h); "list" is a
-// CefListValue and "process message" a name and its argument list
-// (value_serialization.h). Browser identifiers are ints counted from 1;
-// frame identifiers are non-zero int64s handed out by the browser process.
-// A message naming an unknown browser or frame, or not holding its fields,
-// is dropped. Nothing but kRenderThreadInit is acted on before it.
+// The messages between the browser process and the framework's module in a
+// web process. They travel as WebKit user messages between a browser's web
+// view and its page, so they keep their order per browser. Fields are listed
+// in the order they are written (see message.h); "process message" is a name
+// and its argument list (value_serialization.h).
+//
+// A browser's identifier is WebKit's page identifier, the same on both sides
+// and kept across a web process restart. A sub-frame's identifier is WebKit's
+// 64-bit frame identifier; the main frame has one identifier for the
+// browser's whole life (MainFrameIdentifier), since WebKit gives the main
+// frame a new one whenever the page moves to a new web process. A message
+// naming an unknown frame, or not holding its fields, is dropped.
 #pragma once
 
 #include <cstdint>
 
 namespace ipc {
 
-// The switch that carries the renderer's end of the socket to the helper.
-constexpr char kRendererFdSwitch[] = "renderer-fd";
-
 enum Kind : uint32_t {
-  // Browser to renderer ----------------------------------------------------
+  // Browser to page ---------------------------------------------------------
 
-  // First message on a new channel. list extra_info.
-  kRenderThreadInit = 1,
-  // int32 browser_id, bool is_popup.
-  kBrowserCreated,
-  // int32 browser_id. The browser's frames are gone with it.
-  kBrowserDestroyed,
-  // A document for a frame: the renderer releases the frame's old script
-  // context, makes a new one, runs the document's scripts in order (asking
-  // for external scripts with kFetchResource and for <iframe src> frames
-  // with kLoadSubframe), then answers kDocumentLoaded.
-  // int32 browser_id, int64 frame_id, int64 parent_frame_id (0 for the main
-  // frame), string frame_name, string url, string html, and optionally
-  // int32 http_status_code for the renderer's load handler (200 when left
-  // out).
-  kCommitDocument,
-  // The frame was removed or navigated to nothing; its context is released.
-  // int32 browser_id, int64 frame_id.
-  kFrameDetached,
-  // int32 browser_id, int64 frame_id, string code, string script_url,
-  // int32 start_line.
+  // A process message for the renderer. process message.
+  kProcessMessageToRenderer = 1,
+  // Runs code in the frame's script context. int64 frame_id, string code,
+  // string script_url, int32 start_line.
   kExecuteJavaScript,
-  // A process message for the renderer. int32 browser_id, process message.
-  kProcessMessageToRenderer,
-  // Answer to kFetchResource. int32 request_id, int32 status (an HTTP status,
-  // or a negative network error code), string mime_type, string body.
-  kResourceResponse,
-  // Answer to kRunDialog. int32 request_id, bool success, string user_input.
-  kDialogResult,
-  // Moves the focus to a node of the frame's document, as a click would.
-  // int32 browser_id, int64 frame_id, string element_id (empty: no node has
-  // the focus).
-  kFocusElement,
+  // Navigates a frame. int64 frame_id, string url.
+  kLoadUrl,
+  // The frame's document as markup, or its text, as it is now. The page
+  // answers with a reply of the same name whose parameters are one string
+  // (GVariant "s"), empty for an unknown frame. int64 frame_id.
+  kGetSource,
+  kGetText,
 
-  // Renderer to browser ----------------------------------------------------
+  // Page to browser ---------------------------------------------------------
 
-  // int32 browser_id, int64 frame_id (0: sent by the browser as a whole,
-  // which CefBrowser::SendProcessMessage always is), process message.
-  kProcessMessageToBrowser = 100,
-  // int32 browser_id, int64 frame_id, int32 level (cef_log_severity_t),
+  // A frame has a new document and script context. int64 frame_id,
+  // int64 parent_frame_id (0 for the main frame), string name, string url.
+  kFrameDocument = 100,
+  // A sub-frame left its page. int64 frame_id.
+  kFrameGone,
+  // A process message from the renderer. process message.
+  kProcessMessageToBrowser,
+  // Something the page wrote to its console. int32 level (cef_log_severity_t),
   // string message, string source, int32 line.
   kConsoleMessage,
-  // A script called alert, confirm or prompt; the renderer waits for
-  // kDialogResult (the page is blocked until it comes, so the browser must
-  // answer every one, also when the browser closes). int32 request_id,
-  // int32 browser_id, int64 frame_id, int32 dialog_type
-  // (cef_jsdialog_type_t), string message, string default_prompt_text,
-  // string origin_url (the frame's origin, "scheme://host[:port]").
-  kRunDialog,
-  // window.open. int32 browser_id, int64 frame_id, string target_url,
-  // string target_frame_name.
-  kOpenPopup,
-  // document.title of the main frame changed. int32 browser_id, string title.
-  kTitleChanged,
-  // A script assigned location (or called location.assign/replace/reload)
-  // and the render-process handler did not cancel it. From then on that
-  // document's scripts send no kProcessMessageToBrowser, so none can arrive
-  // after the browser has given the frame its next document's URL.
-  // int32 browser_id, int64 frame_id, string url (absolute).
-  kNavigate,
-  // The document of frame parent_frame_id holds <iframe src=url name=name>,
-  // sent when the document's scripts reach it. The browser answers with
-  // kCommitDocument for a new frame id under that parent.
-  // int32 browser_id, int64 parent_frame_id, string url (absolute),
-  // string name.
-  kLoadSubframe,
-  // An external script; the renderer waits for kResourceResponse and runs
-  // the body when the status is 2xx. int32 request_id, int32 browser_id,
-  // int64 frame_id, string url (absolute).
-  kFetchResource,
-  // Every script of the committed document has run. int32 browser_id,
-  // int64 frame_id.
-  kDocumentLoaded,
 };
+
+// The user message name of a kind; null for a kind this protocol lacks.
+const char* KindName(uint32_t kind);
+// The kind of a user message name; 0 for a name this protocol lacks.
+uint32_t KindOfName(const char* name);
+
+// The main frame's identifier in browser `browser_id`: above every frame
+// identifier WebKit hands out, with all 64 bits in use.
+int64_t MainFrameIdentifier(int browser_id);
+
+// The request header through which the renderer tells the browser process
+// which browser a page's request belongs to: "<token> <browser_id>". The
+// token, fixed for the browser process's run, shows the header is the
+// renderer's and not the page's. Never sent beyond the browser process.
+constexpr char kRequestHeader[] = "X-Tillora-Request";
 
 }  // namespace ipc

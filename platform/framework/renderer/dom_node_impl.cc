@@ -20,18 +20,10 @@ bool IsNonTextInputType(const std::string& type) {
 
 }  // namespace
 
-std::string DomNodeImpl::LowerAttribute(const std::string& name, const std::string& fallback) const {
-  const auto it = element_.attributes.find(name);
-  return it == element_.attributes.end() ? fallback : Lower(it->second);
-}
-
 bool DomNodeImpl::IsEditable() {
-  const std::string editable = LowerAttribute("contenteditable", "false");
-  if (editable.empty() || editable == "true" || editable == "plaintext-only")
+  if (element_.content_editable || element_.tag == "textarea")
     return true;
-  if (element_.tag == "textarea")
-    return true;
-  return element_.tag == "input" && !IsNonTextInputType(LowerAttribute("type", "text"));
+  return element_.tag == "input" && !IsNonTextInputType(element_.type);
 }
 
 bool DomNodeImpl::IsFormControlElement() {
@@ -39,15 +31,7 @@ bool DomNodeImpl::IsFormControlElement() {
 }
 
 CefString DomNodeImpl::GetFormControlElementType() {
-  if (element_.tag == "input")
-    return LowerAttribute("type", "text");
-  if (element_.tag == "button")
-    return LowerAttribute("type", "submit");
-  if (element_.tag == "textarea")
-    return "textarea";
-  if (element_.tag == "select")
-    return element_.attributes.count("multiple") ? "select-multiple" : "select-one";
-  return CefString();
+  return IsFormControlElement() ? CefString(element_.type) : CefString();
 }
 
 bool DomNodeImpl::IsSame(CefRefPtr<CefDOMNode> that) {

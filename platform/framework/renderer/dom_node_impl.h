@@ -1,14 +1,25 @@
-// An element of a frame's document, as the focus events report it.
+// An element of a frame's document, as the focus events report it: what the
+// element was when the event came (its tag, type, attributes and whether it
+// takes typed text), read from the real DOM.
 #pragma once
 
+#include <map>
+#include <string>
+
 #include "include/cef_dom.h"
-#include "platform/framework/renderer/html_scanner.h"
 
 namespace cef_internal {
 
+struct ElementDescription {
+  std::string tag;   // Lower case.
+  std::string type;  // The element's own type property; empty when it has none.
+  bool content_editable = false;
+  std::map<std::string, std::string> attributes;  // Names lower case.
+};
+
 class DomNodeImpl : public CefDOMNode {
  public:
-  explicit DomNodeImpl(const HtmlElement& element) : element_(element) {}
+  explicit DomNodeImpl(ElementDescription element) : element_(std::move(element)) {}
 
   cef_dom_node_type_t GetType() override { return DOM_NODE_TYPE_ELEMENT; }
   bool IsText() override { return false; }
@@ -23,10 +34,7 @@ class DomNodeImpl : public CefDOMNode {
   CefString GetElementAttribute(const CefString& attr_name) override;
 
  private:
-  // The attribute as written, lower case; `fallback` when absent.
-  std::string LowerAttribute(const std::string& name, const std::string& fallback) const;
-
-  const HtmlElement element_;
+  const ElementDescription element_;
 
   IMPLEMENT_REFCOUNTING(DomNodeImpl);
 };

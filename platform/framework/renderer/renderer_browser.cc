@@ -1,44 +1,161 @@
 #include "platform/framework/renderer/renderer_browser.h"
 
+#include <webkit2/webkit-web-extension.h>
+
 #include <vector>
 
 #include "platform/framework/ipc/protocol.h"
+#include "platform/framework/ipc/user_message.h"
 #include "platform/framework/ipc/value_serialization.h"
-#include "platform/framework/renderer/dom_node_impl.h"
 #include "platform/framework/renderer/renderer_frame.h"
 #include "platform/framework/renderer/renderer_process.h"
 #include "platform/framework/renderer/v8_context_stack.h"
+#include "platform/framework/renderer/v8_object_data.h"
 
 namespace cef_internal {
+namespace {
 
-RendererBrowser::RendererBrowser(RendererProcess* process, int identifier, bool is_popup)
-    : thread_(process->thread()), process_(process), identifier_(identifier), is_popup_(is_popup) {}
+cef_log_severity_t SeverityOf(WebKitConsoleMessageLevel level) {
+  switch (level) {
+    case WEBKIT_CONSOLE_MESSAGE_LEVEL_ERROR:
+      return LOGSEVERITY_ERROR;
+    case WEBKIT_CONSOLE_MESSAGE_LEVEL_WARNING:
+      return LOGSEVERITY_WARNING;
+    case WEBKIT_CONSOLE_MESSAGE_LEVEL_DEBUG:
+      return LOGSEVERITY_DEBUG;
+    default:
+      return LOGSEVERITY_INFO;
+  }
+}
+
+bool IsHttp(const char* uri) { return uri && g_ascii_strncasecmp(uri, "http:", 5) == 0; }
+
+}  // namespace
+
+RendererBrowser::RendererBrowser(WebKitWebPage* page)
+    : thread_(std::this_thread::get_id()), page_(page), identifier_(static_cast<int>(webkit_web_page_get_id(page))) {
+  g_signal_connect(page_, "user-message-received", G_CALLBACK(UserMessageReceived), this);
+  g_signal_connect(page_, "send-request", G_CALLBACK(SendRequest), this);
+  g_signal_connect(page_, "console-message-sent", G_CALLBACK(ConsoleMessageSent), this);
+  g_object_weak_ref(G_OBJECT(page_), PageGone, this);
+}
 
 RendererBrowser::~RendererBrowser() = default;
 
+void RendererBrowser::PageGone(void* self, GObject*) {
+  auto* browser = static_cast<RendererBrowser*>(self);
+  CefRefPtr<RendererBrowser> keep(browser);
+  FreeCollectedObjectData();
+  // Nothing more goes out through a page that is being torn down.
+  browser->page_ = nullptr;
+  browser->Destroy();
+  if (RendererProcess* process = RendererProcess::Get())
+    process->RemoveBrowser(static_cast<uint64_t>(browser->identifier_));
+}
+
+void RendererBrowser::Destroy() {
+  std::map<int64_t, CefRefPtr<RendererFrame>> frames;
+  frames.swap(frames_);
+  for (auto& entry : frames)
+    entry.second->Detach();
+}
+
+void RendererBrowser::Send(const ipc::Message& message) {
+  if (!OnRendererThread())
+    return;
+  if (WebKitUserMessage* user_message = ipc::ToUserMessage(message))
+    webkit_web_page_send_message_to_view(page_, user_message, nullptr, nullptr, nullptr);
+}
+
+bool RendererBrowser::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) {
+  if (!OnRendererThread() || target_process != PID_BROWSER || !message)
+    return false;
+  ipc::MessageWriter writer(ipc::kProcessMessageToBrowser);
+  ipc::WriteProcessMessage(writer, message);
+  Send(writer.Take());
+  return true;
+}
+
+// Frames ----------------------------------------------------------------------
+
+void RendererBrowser::OnWindowObjectCleared(WebKitFrame* frame) {
+  if (!OnRendererThread())
+    return;
+  const bool is_main = webkit_frame_is_main_frame(frame);
+  const int64_t identifier =
+      is_main ? ipc::MainFrameIdentifier(identifier_) : static_cast<int64_t>(webkit_frame_get_id(frame));
+  CefRefPtr<RendererFrame>& entry = frames_[identifier];
+  if (entry && entry->frame() != frame) {
+    // WebKit made a new main frame for the page; the old one is done.
+    entry->Detach();
+    entry = nullptr;
+  }
+  if (!entry)
+    entry = new RendererFrame(this, frame, identifier, is_main ? 0 : ipc::MainFrameIdentifier(identifier_));
+  CefRefPtr<RendererFrame> document_frame = entry;
+  document_frame->NewDocument();
+}
+
+void RendererBrowser::RemoveFrame(int64_t identifier) {
+  const auto it = frames_.find(identifier);
+  if (it == frames_.end())
+    return;
+  CefRefPtr<RendererFrame> frame = it->second;
+  frames_.erase(it);
+  if (focused_frame_id_ == identifier)
+    focused_frame_id_ = 0;
+  frame->Detach();
+  if (!frame->IsMain())
+    Send(ipc::MessageWriter(ipc::kFrameGone).Int64(identifier).Take());
+}
+
+CefRefPtr<RendererFrame> RendererBrowser::FrameWithWindow(JSContextRef ctx, JSValueRef window) {
+  for (const auto& entry : frames_) {
+    CefRefPtr<V8ContextImpl> context = entry.second->context();
+    if (context && context->IsValid() && JSValueIsStrictEqual(ctx, context->global(), window))
+      return entry.second;
+  }
+  return nullptr;
+}
+
+void RendererBrowser::OnFocusChanged(CefRefPtr<RendererFrame> frame, CefRefPtr<CefDOMNode> node) {
+  if (!OnRendererThread())
+    return;
+  FreeCollectedObjectData();
+  focused_frame_id_ = frame->GetIdentifier();
+  CefRefPtr<V8ContextImpl> context = frame->context();
+  if (context)
+    PushContext(context, true);
+  RendererProcess::Get()->handler()->OnFocusedNodeChanged(this, frame, node);
+  if (context)
+    PopContext(context.get());
+}
+
 void RendererBrowser::Reload() {
-  CefRefPtr<RendererFrame> main = OnRendererThread() ? FindFrame(0) : nullptr;
-  if (main)
-    main->Navigate(main->GetURL().ToString(), NAVIGATION_RELOAD);
+  if (CefRefPtr<CefFrame> main = GetMainFrame())
+    main->LoadURL(main->GetURL());
 }
 
 bool RendererBrowser::HasDocument() {
   CefRefPtr<CefFrame> main = GetMainFrame();
-  return main && !main->GetURL().empty();
+  return main && static_cast<RendererFrame*>(main.get())->context();
 }
 
-CefRefPtr<CefFrame> RendererBrowser::GetMainFrame() { return OnRendererThread() ? FindFrame(0) : nullptr; }
+CefRefPtr<CefFrame> RendererBrowser::GetMainFrame() { return GetFrame(ipc::MainFrameIdentifier(identifier_)); }
 
 CefRefPtr<CefFrame> RendererBrowser::GetFocusedFrame() {
-  if (!OnRendererThread())
-    return nullptr;
-  CefRefPtr<RendererFrame> focused = focused_frame_id_ ? FindFrame(focused_frame_id_) : nullptr;
-  return focused ? focused : FindFrame(0);
+  CefRefPtr<CefFrame> focused = focused_frame_id_ ? GetFrame(focused_frame_id_) : nullptr;
+  return focused ? focused : GetMainFrame();
 }
 
 CefRefPtr<CefFrame> RendererBrowser::GetFrame(int64_t identifier) {
-  return OnRendererThread() && identifier ? FindFrame(identifier) : nullptr;
+  if (!OnRendererThread())
+    return nullptr;
+  const auto it = frames_.find(identifier);
+  return it == frames_.end() ? nullptr : it->second;
 }
+
+size_t RendererBrowser::GetFrameCount() { return OnRendererThread() ? frames_.size() : 0; }
 
 void RendererBrowser::GetFrameIdentifiers(std::vector<int64_t>& identifiers) {
   identifiers.clear();
@@ -48,107 +165,127 @@ void RendererBrowser::GetFrameIdentifiers(std::vector<int64_t>& identifiers) {
     identifiers.push_back(entry.first);
 }
 
-bool RendererBrowser::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) {
-  if (!OnRendererThread() || !process_ || target_process != PID_BROWSER || !message || SpeakerIsLeaving())
-    return false;
-  // Sent by the browser as a whole, not by one of its frames.
-  ipc::MessageWriter writer(ipc::kProcessMessageToBrowser);
-  writer.Int32(identifier_).Int64(0);
-  ipc::WriteProcessMessage(writer, message);
-  return process_->Send(writer.Take());
+// WebKit's signals ----------------------------------------------------------
+
+int RendererBrowser::UserMessageReceived(WebKitWebPage*, WebKitUserMessage* user_message, void* self) {
+  FreeCollectedObjectData();
+  ipc::Message message;
+  if (!ipc::FromUserMessage(user_message, message))
+    return FALSE;
+  static_cast<RendererBrowser*>(self)->OnMessage(message, user_message);
+  return TRUE;
 }
 
-bool RendererBrowser::SpeakerIsLeaving() {
-  CefRefPtr<V8ContextImpl> context = CurrentContext();
-  CefRefPtr<CefFrame> frame = context && context->IsValid() ? context->GetFrame() : nullptr;
-  return frame && static_cast<RendererFrame*>(frame.get())->navigating_away();
+int RendererBrowser::SendRequest(WebKitWebPage*, WebKitURIRequest* request, WebKitURIResponse*, void* self) {
+  // Only plain http goes through the browser process, which takes the
+  // header off again; everything else leaves it out.
+  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+  if (!headers || !IsHttp(webkit_uri_request_get_uri(request)))
+    return FALSE;
+  const std::string value = RendererProcess::Get()->request_token() + " " +
+                            std::to_string(static_cast<RendererBrowser*>(self)->identifier_);
+  soup_message_headers_replace(headers, ipc::kRequestHeader, value.c_str());
+  return FALSE;
 }
 
-CefRefPtr<RendererFrame> RendererBrowser::FindFrame(int64_t frame_id) {
-  if (frame_id == 0) {
-    for (const auto& entry : frames_) {
-      if (entry.second->IsMain())
-        return entry.second;
-    }
-    return nullptr;
-  }
-  const auto it = frames_.find(frame_id);
-  return it == frames_.end() ? nullptr : it->second;
+void RendererBrowser::ConsoleMessageSent(WebKitWebPage*, WebKitConsoleMessage* message, void* self) {
+  const char* text = webkit_console_message_get_text(message);
+  const char* source = webkit_console_message_get_source_id(message);
+  static_cast<RendererBrowser*>(self)->Send(ipc::MessageWriter(ipc::kConsoleMessage)
+                                                .Int32(SeverityOf(webkit_console_message_get_level(message)))
+                                                .String(text ? text : "")
+                                                .String(source ? source : "")
+                                                .Int32(static_cast<int32_t>(webkit_console_message_get_line(message)))
+                                                .Take());
 }
 
-CefRefPtr<RendererFrame> RendererBrowser::FrameForCommit(int64_t frame_id, int64_t parent_id, const std::string& name) {
-  if (frame_id == 0 || !process_)
-    return nullptr;
-  if (CefRefPtr<RendererFrame> frame = FindFrame(frame_id))
-    return frame->parent_identifier() == parent_id ? frame : nullptr;
-  if (parent_id != 0 && !FindFrame(parent_id))
-    return nullptr;
-  // A new main frame replaces the old one and everything under it.
-  if (parent_id == 0) {
-    if (CefRefPtr<RendererFrame> old_main = FindFrame(0))
-      RemoveFrame(old_main->GetIdentifier(), false);
-  }
-  CefRefPtr<RendererFrame> frame = new RendererFrame(this, frame_id, parent_id, name);
-  frames_[frame_id] = frame;
-  return frame;
-}
+// Messages from the browser process -----------------------------------------
 
-void RendererBrowser::RemoveFrame(int64_t frame_id, bool keep_frame) {
-  std::vector<int64_t> children;
-  for (const auto& entry : frames_) {
-    if (entry.second->parent_identifier() == frame_id)
-      children.push_back(entry.first);
-  }
-  for (int64_t child : children)
-    RemoveFrame(child, false);
-  if (keep_frame)
+void RendererBrowser::OnMessage(const ipc::Message& message, WebKitUserMessage* user_message) {
+  if (!OnRendererThread())
     return;
-  const auto it = frames_.find(frame_id);
-  if (it == frames_.end())
-    return;
-  CefRefPtr<RendererFrame> frame = it->second;
-  frames_.erase(it);
-  if (focused_frame_id_ == frame_id) {
-    focused_frame_id_ = 0;
-    focused_element_id_.clear();
+  ipc::MessageReader reader(message);
+  switch (message.kind) {
+    case ipc::kProcessMessageToRenderer:
+      if (CefRefPtr<CefProcessMessage> process_message = ipc::ReadProcessMessage(reader))
+        RendererProcess::Get()->handler()->OnProcessMessageReceived(this, PID_BROWSER, process_message);
+      break;
+    case ipc::kExecuteJavaScript:
+      OnExecuteJavaScript(reader);
+      break;
+    case ipc::kLoadUrl:
+      OnLoadUrl(reader);
+      break;
+    case ipc::kGetSource:
+    case ipc::kGetText:
+      OnReadDocument(reader, message.kind == ipc::kGetSource, user_message);
+      break;
+    default:
+      break;
   }
-  frame->Detach();
 }
 
-void RendererBrowser::FocusElement(int64_t frame_id, const std::string& element_id) {
-  CefRefPtr<RendererFrame> frame = FindFrame(frame_id);
-  if (!frame || !process_)
-    return;
-  CefRefPtr<CefDOMNode> node;
-  if (!element_id.empty()) {
-    const auto& elements = frame->document().elements_by_id;
-    const auto element = elements.find(element_id);
-    if (element == elements.end())
+CefRefPtr<RendererFrame> RendererBrowser::ReadFrame(ipc::MessageReader& reader) {
+  int64_t frame_id;
+  if (!reader.Int64(frame_id))
+    return nullptr;
+  CefRefPtr<CefFrame> frame = GetFrame(frame_id);
+  return frame ? static_cast<RendererFrame*>(frame.get()) : nullptr;
+}
+
+void RendererBrowser::OnExecuteJavaScript(ipc::MessageReader& reader) {
+  CefRefPtr<RendererFrame> frame = ReadFrame(reader);
+  std::string code, script_url;
+  int32_t start_line;
+  if (frame && reader.String(code) && reader.String(script_url) && reader.Int32(start_line))
+    frame->ExecuteJavaScript(code, script_url, start_line);
+}
+
+void RendererBrowser::OnLoadUrl(ipc::MessageReader& reader) {
+  CefRefPtr<RendererFrame> frame = ReadFrame(reader);
+  std::string url;
+  if (frame && reader.String(url))
+    frame->LoadURL(url);
+}
+
+namespace {
+
+class Replier : public CefStringVisitor {
+ public:
+  explicit Replier(WebKitUserMessage* request) : request_(WEBKIT_USER_MESSAGE(g_object_ref(request))) {}
+  ~Replier() override {
+    if (request_)
+      Visit(CefString());
+  }
+
+  void Visit(const CefString& string) override {
+    if (!request_)
       return;
-    node = new DomNodeImpl(element->second);
+    WebKitUserMessage* answer = webkit_user_message_new(
+        webkit_user_message_get_name(request_),
+        g_variant_new_take_string(g_strdup(string.ToString().c_str())));
+    webkit_user_message_send_reply(request_, answer);
+    g_object_unref(request_);
+    request_ = nullptr;
   }
-  if (frame_id == focused_frame_id_ && element_id == focused_element_id_)
-    return;
-  focused_frame_id_ = frame_id;
-  focused_element_id_ = element_id;
-  CefRefPtr<V8ContextImpl> context = frame->context();
-  if (context)
-    PushContext(context, true);
-  process_->handler()->OnFocusedNodeChanged(this, frame, node);
-  if (context)
-    PopContext(context.get());
-}
 
-void RendererBrowser::Destroy() {
-  std::vector<int64_t> roots;
-  for (const auto& entry : frames_) {
-    if (entry.second->IsMain() || !frames_.count(entry.second->parent_identifier()))
-      roots.push_back(entry.first);
-  }
-  for (int64_t root : roots)
-    RemoveFrame(root, false);
-  frames_.clear();
-  process_ = nullptr;
+ private:
+  WebKitUserMessage* request_;
+
+  IMPLEMENT_REFCOUNTING(Replier);
+};
+
+}  // namespace
+
+void RendererBrowser::OnReadDocument(ipc::MessageReader& reader, bool source, WebKitUserMessage* user_message) {
+  CefRefPtr<RendererFrame> frame = ReadFrame(reader);
+  CefRefPtr<CefStringVisitor> replier = new Replier(user_message);
+  if (!frame)
+    return;
+  if (source)
+    frame->GetSource(replier);
+  else
+    frame->GetText(replier);
 }
 
 }  // namespace cef_internal

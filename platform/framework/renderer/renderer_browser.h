@@ -1,21 +1,32 @@
-// A browser as its renderer sees it: its frames and the focused node.
-// Renderer main thread only; calls from other threads do nothing.
+// A browser as its renderer sees it: one WebKit page, its frames and the
+// messages to and from the browser process. Renderer thread only; calls
+// from other threads do nothing.
 #pragma once
 
+#include <JavaScriptCore/JavaScript.h>
+
 #include <map>
-#include <string>
 #include <thread>
 
 #include "include/cef_browser.h"
+#include "include/cef_dom.h"
+#include "platform/framework/ipc/message.h"
+
+typedef struct _WebKitConsoleMessage WebKitConsoleMessage;
+typedef struct _WebKitFrame WebKitFrame;
+typedef struct _WebKitURIRequest WebKitURIRequest;
+typedef struct _WebKitURIResponse WebKitURIResponse;
+typedef struct _WebKitUserMessage WebKitUserMessage;
+typedef struct _WebKitWebPage WebKitWebPage;
+typedef struct _GObject GObject;
 
 namespace cef_internal {
 
 class RendererFrame;
-class RendererProcess;
 
 class RendererBrowser : public CefBrowser {
  public:
-  RendererBrowser(RendererProcess* process, int identifier, bool is_popup);
+  explicit RendererBrowser(WebKitWebPage* page);
   ~RendererBrowser() override;
 
   CefRefPtr<CefBrowserHost> GetHost() override { return nullptr; }
@@ -29,45 +40,52 @@ class RendererBrowser : public CefBrowser {
   void ReloadIgnoreCache() override { Reload(); }
   void StopLoad() override {}
   int GetIdentifier() override { return identifier_; }
-  bool IsSame(CefRefPtr<CefBrowser> that) override { return that.get() == this; }
-  bool IsPopup() override { return is_popup_; }
+  bool IsSame(CefRefPtr<CefBrowser> that) override { return that && that->GetIdentifier() == identifier_; }
+  // WebKit does not tell a web process which of its pages are popups.
+  bool IsPopup() override { return false; }
   bool HasDocument() override;
   CefRefPtr<CefFrame> GetMainFrame() override;
   CefRefPtr<CefFrame> GetFocusedFrame() override;
   CefRefPtr<CefFrame> GetFrame(int64_t identifier) override;
-  size_t GetFrameCount() override { return frames_.size(); }
+  size_t GetFrameCount() override;
   void GetFrameIdentifiers(std::vector<int64_t>& identifiers) override;
-  // Only to PID_BROWSER. Refused while a script of a document that has
-  // asked to navigate away runs: the browser may have committed its
-  // successor already and would take the message for the new document's.
+  // Only to PID_BROWSER.
   bool SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) override;
 
-  // Null once the browser is destroyed.
-  RendererProcess* process() const { return process_; }
-  bool OnRendererThread() const { return std::this_thread::get_id() == thread_; }
+  bool OnRendererThread() const { return std::this_thread::get_id() == thread_ && page_; }
+  // To the browser process, in order.
+  void Send(const ipc::Message& message);
 
-  // The frame a document is committed to, made on first use; null when a
-  // child frame's parent is gone.
-  CefRefPtr<RendererFrame> FrameForCommit(int64_t frame_id, int64_t parent_id, const std::string& name);
-  CefRefPtr<RendererFrame> FindFrame(int64_t frame_id);
-  // Removes the frame's descendants and, unless `keep_frame`, the frame.
-  void RemoveFrame(int64_t frame_id, bool keep_frame);
-  // Moves the focus to an element of a frame (empty id: no element);
-  // unknown frames and elements are ignored.
-  void FocusElement(int64_t frame_id, const std::string& element_id);
-  // Releases every frame; the browser is unusable afterwards.
-  void Destroy();
+  // WebKit cleared the window object of one of the page's frames for a new
+  // document.
+  void OnWindowObjectCleared(WebKitFrame* frame);
+  // The focus moved in `frame`, to `node` or to nothing.
+  void OnFocusChanged(CefRefPtr<RendererFrame> frame, CefRefPtr<CefDOMNode> node);
+  // A sub-frame left the page.
+  void RemoveFrame(int64_t identifier);
+  // The frame among this page's whose script context has `window` as its
+  // window; null when none has.
+  CefRefPtr<RendererFrame> FrameWithWindow(JSContextRef ctx, JSValueRef window);
 
  private:
-  bool SpeakerIsLeaving();
+  // WebKit's signals.
+  static int UserMessageReceived(WebKitWebPage* page, WebKitUserMessage* message, void* self);
+  static int SendRequest(WebKitWebPage* page, WebKitURIRequest* request, WebKitURIResponse* redirected, void* self);
+  static void ConsoleMessageSent(WebKitWebPage* page, WebKitConsoleMessage* message, void* self);
+  static void PageGone(void* self, GObject* page);
+
+  void OnMessage(const ipc::Message& message, WebKitUserMessage* user_message);
+  void OnExecuteJavaScript(ipc::MessageReader& reader);
+  void OnLoadUrl(ipc::MessageReader& reader);
+  void OnReadDocument(ipc::MessageReader& reader, bool source, WebKitUserMessage* user_message);
+  CefRefPtr<RendererFrame> ReadFrame(ipc::MessageReader& reader);
+  void Destroy();
 
   const std::thread::id thread_;
-  RendererProcess* process_;
+  WebKitWebPage* page_;  // Null once the page is gone.
   const int identifier_;
-  const bool is_popup_;
   std::map<int64_t, CefRefPtr<RendererFrame>> frames_;
   int64_t focused_frame_id_ = 0;
-  std::string focused_element_id_;
 
   IMPLEMENT_REFCOUNTING(RendererBrowser);
 };

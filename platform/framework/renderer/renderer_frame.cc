@@ -1,46 +1,157 @@
 #include "platform/framework/renderer/renderer_frame.h"
 
-#include "include/cef_request.h"
+#include <webkit2/webkit-web-extension.h>
+
+#include "include/wrapper/cef_closure_task.h"
 #include "platform/framework/ipc/protocol.h"
-#include "platform/framework/renderer/page_bindings.h"
+#include "platform/framework/renderer/focus_watcher.h"
+#include "platform/framework/renderer/js_string.h"
 #include "platform/framework/renderer/renderer_browser.h"
 #include "platform/framework/renderer/renderer_process.h"
 #include "platform/framework/renderer/v8_context_stack.h"
 #include "platform/framework/renderer/v8_exception_impl.h"
-#include "platform/text/url.h"
+
+// WebKit's newer accessor gives a JSCContext, which does not hand out the
+// JSGlobalContextRef the V8-style values are built on.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
 namespace cef_internal {
+namespace {
 
-RendererFrame::RendererFrame(CefRefPtr<RendererBrowser> browser,
-                             int64_t identifier,
-                             int64_t parent_identifier,
-                             const std::string& name)
-    : browser_(browser), identifier_(identifier), parent_identifier_(parent_identifier), name_(name) {}
+constexpr char kReadSource[] =
+    "(function() { return document.documentElement ? document.documentElement.outerHTML : ''; })";
+constexpr char kReadText[] =
+    "(function() { var root = document.body || document.documentElement; return root ? root.innerText : ''; })";
+constexpr char kNavigate[] = "(function(url) { location.href = url; return ''; })";
 
-RendererFrame::~RendererFrame() = default;
+JSValueRef Property(JSContextRef ctx, JSObjectRef object, const char* name) {
+  return JSObjectGetProperty(ctx, object, JsString(name).get(), nullptr);
+}
 
-RendererProcess* RendererFrame::process() const {
-  return browser_ && browser_->OnRendererThread() ? browser_->process() : nullptr;
+}  // namespace
+
+RendererFrame::RendererFrame(CefRefPtr<RendererBrowser> browser, WebKitFrame* frame, int64_t identifier,
+                             int64_t parent_identifier)
+    : browser_(browser), frame_(frame), identifier_(identifier), parent_identifier_(parent_identifier) {
+  g_object_weak_ref(G_OBJECT(frame_), FrameGone, this);
+}
+
+RendererFrame::~RendererFrame() { Detach(); }
+
+bool RendererFrame::OnRendererThread() const { return frame_ && browser_ && browser_->OnRendererThread(); }
+
+void RendererFrame::FrameGone(void* self, GObject*) {
+  auto* frame = static_cast<RendererFrame*>(self);
+  frame->frame_ = nullptr;
+  CefRefPtr<RendererFrame> keep(frame);
+  frame->ReleaseContext();
+  if (frame->browser_)
+    frame->browser_->RemoveFrame(frame->identifier_);
+}
+
+void RendererFrame::NewDocument() {
+  if (!OnRendererThread())
+    return;
+  ReleaseContext();
+  JSGlobalContextRef ctx =
+      webkit_frame_get_javascript_context_for_script_world(frame_, webkit_script_world_get_default());
+  if (!IsMain())
+    ReadPlace(ctx);
+  browser_->Send(ipc::MessageWriter(ipc::kFrameDocument)
+                     .Int64(identifier_)
+                     .Int64(parent_identifier_)
+                     .String(name_)
+                     .String(GetURL().ToString())
+                     .Take());
+  context_ = new V8ContextImpl(ctx, browser_, this);
+  WatchFocus(this, webkit_frame_get_javascript_context_for_script_world(
+                       frame_, RendererProcess::Get()->isolated_world()));
+  ContextScope scope(context_, true);
+  RendererProcess::Get()->handler()->OnContextCreated(browser_, this, context_);
+}
+
+void RendererFrame::ReadPlace(JSGlobalContextRef ctx) {
+  JSObjectRef window = JSContextGetGlobalObject(ctx);
+  name_ = ValueToCefString(ctx, Property(ctx, window, "name")).ToString();
+  if (CefRefPtr<RendererFrame> parent = browser_->FrameWithWindow(ctx, Property(ctx, window, "parent")))
+    parent_identifier_ = parent->GetIdentifier();
+}
+
+void RendererFrame::ReleaseContext() {
+  if (!context_)
+    return;
+  CefRefPtr<V8ContextImpl> context = context_;
+  if (RendererProcess* process = RendererProcess::Get()) {
+    ContextScope scope(context, true);
+    process->handler()->OnContextReleased(browser_, this, context);
+  }
+  context_ = nullptr;
+  context->Invalidate();
+}
+
+void RendererFrame::Detach() {
+  ReleaseContext();
+  if (frame_)
+    g_object_weak_unref(G_OBJECT(frame_), FrameGone, this);
+  frame_ = nullptr;
 }
 
 void RendererFrame::GetSource(CefRefPtr<CefStringVisitor> visitor) {
-  if (visitor && process())
-    visitor->Visit(html_);
+  if (visitor && OnRendererThread())
+    visitor->Visit(CallInIsolatedWorld(kReadSource, std::string()));
 }
 
 void RendererFrame::GetText(CefRefPtr<CefStringVisitor> visitor) {
-  if (visitor && process())
-    visitor->Visit(document_.text);
+  if (visitor && OnRendererThread())
+    visitor->Visit(CallInIsolatedWorld(kReadText, std::string()));
 }
 
 void RendererFrame::LoadURL(const CefString& url) {
-  if (process())
-    SendNavigate(platform::url::Resolve(url_, url.ToString()));
+  if (OnRendererThread())
+    CallInIsolatedWorld(kNavigate, url.ToString());
+}
+
+std::string RendererFrame::CallInIsolatedWorld(const char* function, const std::string& argument) {
+  JSGlobalContextRef ctx =
+      webkit_frame_get_javascript_context_for_script_world(frame_, RendererProcess::Get()->isolated_world());
+  JSValueRef callable = JSEvaluateScript(ctx, JsString(function).get(), nullptr, nullptr, 1, nullptr);
+  JSObjectRef object = callable ? JSValueToObject(ctx, callable, nullptr) : nullptr;
+  if (!object)
+    return std::string();
+  JSValueRef arguments[] = {JSValueMakeString(ctx, JsString(argument).get())};
+  JSValueRef result = JSObjectCallAsFunction(ctx, object, nullptr, 1, arguments, nullptr);
+  return result ? ValueToCefString(ctx, result).ToString() : std::string();
 }
 
 void RendererFrame::ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) {
-  if (process() && context_)
+  if (OnRendererThread()) {
     RunScript(code.ToString(), script_url.ToString(), start_line);
+    return;
+  }
+  CefRefPtr<RendererFrame> self(this);
+  const std::string text = code.ToString();
+  const std::string url = script_url.ToString();
+  CefPostTask(TID_RENDERER, base::Closure([self, text, url, start_line] { self->RunScript(text, url, start_line); }));
+}
+
+void RendererFrame::RunScript(const std::string& code, const std::string& script_url, int start_line) {
+  CefRefPtr<V8ContextImpl> context = context_;
+  if (!OnRendererThread() || !context)
+    return;
+  JSValueRef exception = nullptr;
+  context->Evaluate(code, script_url, start_line, &exception);
+  if (!exception || !context->IsValid())
+    return;
+  CefRefPtr<V8ExceptionImpl> error = V8ExceptionImpl::Create(context->js(), exception, code, start_line);
+  CefRefPtr<CefV8StackTrace> stack = V8StackTraceImpl::FromException(context->js(), exception);
+  browser_->Send(ipc::MessageWriter(ipc::kConsoleMessage)
+                     .Int32(LOGSEVERITY_ERROR)
+                     .String(error->GetMessage().ToString())
+                     .String(error->GetScriptResourceName().ToString())
+                     .Int32(error->GetLineNumber())
+                     .Take());
+  ContextScope scope(context, true);
+  RendererProcess::Get()->handler()->OnUncaughtException(browser_, this, context, error, stack);
 }
 
 bool RendererFrame::IsFocused() {
@@ -52,204 +163,11 @@ CefRefPtr<CefFrame> RendererFrame::GetParent() {
   return browser_ && !IsMain() ? browser_->GetFrame(parent_identifier_) : nullptr;
 }
 
+CefString RendererFrame::GetURL() {
+  const char* uri = OnRendererThread() ? webkit_frame_get_uri(frame_) : nullptr;
+  return uri ? CefString(uri) : CefString();
+}
+
 CefRefPtr<CefBrowser> RendererFrame::GetBrowser() { return browser_; }
-
-void RendererFrame::Commit(const std::string& url, const std::string& html, int http_status_code) {
-  RendererProcess* renderer = process();
-  if (!renderer)
-    return;
-  ReleaseContext();
-  browser_->RemoveFrame(identifier_, true);
-  url_ = url;
-  html_ = html;
-  title_.clear();
-  document_ = ScanHtml(html);
-  context_ = new V8ContextImpl(renderer->context_group(), browser_, this);
-  CefRefPtr<CefRenderProcessHandler> handler = renderer->handler();
-  {
-    ContextScope scope(context_, true);
-    InstallPageBindings(this, context_);
-    handler->OnContextCreated(browser_, this, context_);
-  }
-  CefRefPtr<CefLoadHandler> load_handler = handler->GetLoadHandler();
-  if (load_handler)
-    load_handler->OnLoadStart(browser_, this, TT_EXPLICIT);
-  RunItems();
-  if (load_handler)
-    load_handler->OnLoadEnd(browser_, this, http_status_code);
-  if (RendererProcess* still = process())
-    still->Send(ipc::MessageWriter(ipc::kDocumentLoaded).Int32(browser_->GetIdentifier()).Int64(identifier_).Take());
-}
-
-void RendererFrame::RunItems() {
-  const CefRefPtr<V8ContextImpl> context = context_;
-  for (const HtmlItem& item : document_.items) {
-    // A script may have ended this document (its frame detached by the
-    // handler, say); the rest of it does not run then.
-    RendererProcess* renderer = process();
-    if (!renderer || context_ != context)
-      return;
-    switch (item.kind) {
-      case HtmlItem::kTitle:
-        SetTitle(item.text);
-        break;
-      case HtmlItem::kScript:
-        if (item.src.empty()) {
-          RunScript(item.text, url_, item.line);
-        } else {
-          const std::string src = platform::url::Resolve(url_, item.src);
-          if (std::optional<std::string> code = FetchScript(src))
-            RunScript(*code, src, 1);
-        }
-        break;
-      case HtmlItem::kFrame:
-        renderer->Send(ipc::MessageWriter(ipc::kLoadSubframe)
-                           .Int32(browser_->GetIdentifier())
-                           .Int64(identifier_)
-                           .String(platform::url::Resolve(url_, item.src))
-                           .String(item.name)
-                           .Take());
-        break;
-    }
-  }
-}
-
-ipc::MessageWriter RendererFrame::NewRequest(uint32_t kind, int32_t request_id) const {
-  ipc::MessageWriter writer(kind);
-  writer.Int32(request_id).Int32(browser_->GetIdentifier()).Int64(identifier_);
-  return writer;
-}
-
-std::optional<std::string> RendererFrame::FetchScript(const std::string& url) {
-  RendererProcess* renderer = process();
-  const int32_t request_id = renderer->NextRequestId();
-  std::optional<ipc::Message> reply =
-      renderer->SendAndWait(request_id, NewRequest(ipc::kFetchResource, request_id).String(url).Take());
-  if (!reply)
-    return std::nullopt;
-  ipc::MessageReader reader(*reply);
-  int32_t id, status;
-  std::string mime_type, body;
-  if (!reader.Int32(id) || !reader.Int32(status) || !reader.String(mime_type) || !reader.String(body) || status < 200 ||
-      status > 299)
-    return std::nullopt;
-  return body;
-}
-
-void RendererFrame::RunScript(const std::string& code, const std::string& url, int start_line) {
-  CefRefPtr<V8ContextImpl> context = context_;
-  JSValueRef exception = nullptr;
-  context->Evaluate(code, url, start_line, &exception);
-  if (exception)
-    ReportException(exception, code, start_line);
-}
-
-void RendererFrame::ReportException(JSValueRef exception, const std::string& code, int start_line) {
-  CefRefPtr<V8ContextImpl> context = context_;
-  RendererProcess* renderer = process();
-  if (!renderer || !context || !context->IsValid())
-    return;
-  CefRefPtr<V8ExceptionImpl> error = V8ExceptionImpl::Create(context->js(), exception, code, start_line);
-  CefRefPtr<CefV8StackTrace> stack = V8StackTraceImpl::FromException(context->js(), exception);
-  const std::string source = error->GetScriptResourceName().ToString();
-  AddConsoleMessage(LOGSEVERITY_ERROR, error->GetMessage().ToString(), source, error->GetLineNumber());
-  ContextScope scope(context, true);
-  renderer->handler()->OnUncaughtException(browser_, this, context, error, stack);
-}
-
-void RendererFrame::ReleaseContext() {
-  if (!context_)
-    return;
-  // What the handler sends while the context goes (a router's cancels)
-  // speaks for the renderer, not for the leaving page.
-  navigating_away_ = false;
-  CefRefPtr<V8ContextImpl> context = context_;
-  if (RendererProcess* renderer = process()) {
-    ContextScope scope(context, true);
-    renderer->handler()->OnContextReleased(browser_, this, context);
-  }
-  context_ = nullptr;
-  context->Invalidate();
-}
-
-void RendererFrame::Detach() {
-  ReleaseContext();
-  browser_ = nullptr;
-}
-
-void RendererFrame::SetTitle(const std::string& title) {
-  if (title == title_)
-    return;
-  title_ = title;
-  RendererProcess* renderer = process();
-  if (renderer && IsMain())
-    renderer->Send(ipc::MessageWriter(ipc::kTitleChanged).Int32(browser_->GetIdentifier()).String(title).Take());
-}
-
-void RendererFrame::Navigate(const std::string& url, cef_navigation_type_t type) {
-  RendererProcess* renderer = process();
-  if (!renderer)
-    return;
-  CefRefPtr<CefRequest> request = CefRequest::Create();
-  request->SetURL(url);
-  request->SetResourceType(IsMain() ? RT_MAIN_FRAME : RT_SUB_FRAME);
-  request->SetTransitionType(type == NAVIGATION_RELOAD ? TT_RELOAD : TT_LINK);
-  if (!renderer->handler()->OnBeforeNavigation(browser_, this, request, type, false))
-    SendNavigate(url);
-}
-
-void RendererFrame::SendNavigate(const std::string& url) {
-  navigating_away_ = true;
-  process()->Send(
-      ipc::MessageWriter(ipc::kNavigate).Int32(browser_->GetIdentifier()).Int64(identifier_).String(url).Take());
-}
-
-void RendererFrame::OpenPopup(const std::string& url, const std::string& target_name) {
-  if (RendererProcess* renderer = process())
-    renderer->Send(ipc::MessageWriter(ipc::kOpenPopup)
-                       .Int32(browser_->GetIdentifier())
-                       .Int64(identifier_)
-                       .String(url)
-                       .String(target_name)
-                       .Take());
-}
-
-void RendererFrame::AddConsoleMessage(cef_log_severity_t level,
-                                      const std::string& message,
-                                      const std::string& source,
-                                      int line) {
-  if (RendererProcess* renderer = process())
-    renderer->Send(ipc::MessageWriter(ipc::kConsoleMessage)
-                       .Int32(browser_->GetIdentifier())
-                       .Int64(identifier_)
-                       .Int32(level)
-                       .String(message)
-                       .String(source)
-                       .Int32(line)
-                       .Take());
-}
-
-std::optional<RendererFrame::DialogResult> RendererFrame::RunDialog(cef_jsdialog_type_t dialog_type,
-                                                                    const std::string& message,
-                                                                    const std::string& default_prompt_text) {
-  RendererProcess* renderer = process();
-  if (!renderer)
-    return std::nullopt;
-  const int32_t request_id = renderer->NextRequestId();
-  std::optional<ipc::Message> reply = renderer->SendAndWait(request_id, NewRequest(ipc::kRunDialog, request_id)
-                                                                            .Int32(dialog_type)
-                                                                            .String(message)
-                                                                            .String(default_prompt_text)
-                                                                            .String(platform::url::Origin(url_))
-                                                                            .Take());
-  if (!reply)
-    return std::nullopt;
-  ipc::MessageReader reader(*reply);
-  int32_t id;
-  DialogResult result;
-  if (!reader.Int32(id) || !reader.Bool(result.success) || !reader.String(result.user_input))
-    return std::nullopt;
-  return result;
-}
 
 }  // namespace cef_internal

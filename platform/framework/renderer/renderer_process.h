@@ -1,68 +1,55 @@
-// One renderer: the browsers the browser process gives it, their frames and
-// script contexts, driven by the messages of the channel. Everything but the
-// channel's reader runs on the thread that calls Run().
+// The renderer of one web process: the application's render-process handler
+// and the browsers (WebKit pages) of the process. Everything runs on the web
+// process's main thread, where WebKit emits its signals; that thread is the
+// framework's TID_RENDERER.
 #pragma once
 
-#include <JavaScriptCore/JavaScript.h>
-
+#include <cstdint>
 #include <map>
-#include <memory>
-#include <optional>
-#include <thread>
+#include <string>
 
 #include "include/cef_app.h"
-#include "platform/framework/ipc/channel.h"
-#include "platform/framework/renderer/reply_waiter.h"
-#include "platform/runloop/run_loop.h"
+
+typedef struct _WebKitFrame WebKitFrame;
+typedef struct _WebKitScriptWorld WebKitScriptWorld;
+typedef struct _WebKitWebExtension WebKitWebExtension;
+typedef struct _WebKitWebPage WebKitWebPage;
 
 namespace cef_internal {
 
 class RendererBrowser;
 
-class RendererProcess : public ipc::Channel::Delegate {
+class RendererProcess {
  public:
-  RendererProcess(int fd, CefRefPtr<CefApp> application);
-  ~RendererProcess() override;
-
-  // Serves the channel until the browser process closes it; returns the
-  // exit code.
-  int Run();
+  // Sets the renderer up in this web process: the handler hears
+  // OnRenderThreadCreated and OnWebKitInitialized now, then the events of
+  // every page and frame. False when WebKit has not started the module.
+  static bool Start(CefRefPtr<CefApp> application);
+  // Null before Start.
+  static RendererProcess* Get();
 
   CefRefPtr<CefRenderProcessHandler> handler() const { return handler_; }
-  JSContextGroupRef context_group() const { return context_group_; }
-  std::thread::id thread() const { return thread_; }
-  bool Send(const ipc::Message& message);
-  // Sends a request whose first field is `request_id` and waits for its
-  // answer; nullopt when the channel closed first.
-  std::optional<ipc::Message> SendAndWait(int32_t request_id, const ipc::Message& request);
-  int32_t NextRequestId() { return ++last_request_id_; }
+  // A script world of the framework's own: what it runs there (focus
+  // watching, reading a document) is out of the page's reach.
+  WebKitScriptWorld* isolated_world() const { return isolated_world_; }
+  const std::string& request_token() const { return request_token_; }
+
+  // The live browser with this identifier, or null.
+  CefRefPtr<RendererBrowser> FindBrowser(int identifier) const;
+  // The page is gone; its browser is dropped.
+  void RemoveBrowser(uint64_t page_id);
 
  private:
-  void OnMessageReceived(ipc::Message message) override;
-  void OnChannelClosed() override;
+  RendererProcess(CefRefPtr<CefRenderProcessHandler> handler, std::string request_token);
 
-  void Dispatch(const ipc::Message& message);
-  void OnRenderThreadInit(ipc::MessageReader& reader);
-  void OnBrowserCreated(ipc::MessageReader& reader);
-  void OnBrowserDestroyed(ipc::MessageReader& reader);
-  void OnCommitDocument(ipc::MessageReader& reader);
-  void OnFrameDetached(ipc::MessageReader& reader);
-  void OnExecuteJavaScript(ipc::MessageReader& reader);
-  void OnProcessMessage(ipc::MessageReader& reader);
-  void OnFocusElement(ipc::MessageReader& reader);
-  CefRefPtr<RendererBrowser> ReadBrowser(ipc::MessageReader& reader);
-  void DestroyBrowser(CefRefPtr<RendererBrowser> browser);
+  // WebKit's signals.
+  static void PageCreated(WebKitWebExtension* extension, WebKitWebPage* page, void* self);
+  static void WindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, void* self);
 
-  const std::thread::id thread_;
-  platform::RunLoop loop_;
-  CefRefPtr<CefRenderProcessHandler> handler_;
-  JSContextGroupRef context_group_;
-  ReplyWaiter replies_;
-  std::map<int32_t, CefRefPtr<RendererBrowser>> browsers_;
-  int32_t last_request_id_ = 0;
-  bool initialized_ = false;
-  // Last member: its reader thread is joined before the rest goes.
-  std::unique_ptr<ipc::Channel> channel_;
+  const CefRefPtr<CefRenderProcessHandler> handler_;
+  const std::string request_token_;
+  WebKitScriptWorld* isolated_world_;
+  std::map<uint64_t, CefRefPtr<RendererBrowser>> browsers_;
 };
 
 }  // namespace cef_internal

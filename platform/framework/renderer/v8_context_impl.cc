@@ -9,8 +9,8 @@
 
 namespace cef_internal {
 
-V8ContextImpl::V8ContextImpl(JSContextGroupRef group, CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame)
-    : ctx_(JSGlobalContextCreateInGroup(group, nullptr)), browser_(browser), frame_(frame) {
+V8ContextImpl::V8ContextImpl(JSGlobalContextRef context, CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame)
+    : ctx_(JSGlobalContextRetain(context)), browser_(browser), frame_(frame) {
   object_constructor_ = Intrinsic("Object");
   define_property_ = Intrinsic("Object.defineProperty");
   function_prototype_ = Intrinsic("Function.prototype");

@@ -1,5 +1,5 @@
-// The script context of one frame's document: a JavaScriptCore global
-// context in the renderer's context group.
+// The script context of one frame's document: the JavaScriptCore global
+// context WebKit made for it, held until the document goes.
 #pragma once
 
 #include <JavaScriptCore/JavaScript.h>
@@ -14,7 +14,9 @@ class V8ValueImpl;
 
 class V8ContextImpl : public CefV8Context {
  public:
-  V8ContextImpl(JSContextGroupRef group, CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame);
+  // Before any script of the document has run, so the context's own
+  // intrinsics are taken as the engine made them.
+  V8ContextImpl(JSGlobalContextRef context, CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame);
   ~V8ContextImpl() override;
 
   bool IsValid() override { return ctx_ != nullptr; }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/framework/renderer/js_string.h"
@@ -11,15 +12,27 @@
 namespace cef_internal {
 namespace {
 
-std::vector<std::unique_ptr<V8ObjectData>>& CollectedData() {
-  thread_local std::vector<std::unique_ptr<V8ObjectData>> collected;
-  return collected;
+struct Collected {
+  std::mutex mutex;
+  std::vector<std::unique_ptr<V8ObjectData>> data;
+};
+
+Collected& CollectedData() {
+  // Intentionally leaked: the engine may finalize objects until the process
+  // ends.
+  static Collected* collected = new Collected();
+  return *collected;
 }
 
-// Runs while the engine collects: no script engine call is allowed here.
+// Runs while the engine collects, on whichever thread it collects on: no
+// script engine call is allowed here, and the data's references are dropped
+// later on the renderer's thread.
 void Finalize(JSObjectRef object) {
-  if (auto* data = static_cast<V8ObjectData*>(JSObjectGetPrivate(object)))
-    CollectedData().emplace_back(data);
+  if (auto* data = static_cast<V8ObjectData*>(JSObjectGetPrivate(object))) {
+    Collected& collected = CollectedData();
+    std::lock_guard<std::mutex> lock(collected.mutex);
+    collected.data.emplace_back(data);
+  }
 }
 
 V8ObjectData* LiveData(JSObjectRef object) {
@@ -178,10 +191,16 @@ V8ObjectData* GetObjectData(JSContextRef ctx, JSValueRef value) {
 }
 
 void FreeCollectedObjectData() {
+  Collected& collected = CollectedData();
   // Freeing may release values whose own collection adds to the list.
-  while (!CollectedData().empty()) {
+  for (;;) {
     std::vector<std::unique_ptr<V8ObjectData>> batch;
-    batch.swap(CollectedData());
+    {
+      std::lock_guard<std::mutex> lock(collected.mutex);
+      if (collected.data.empty())
+        return;
+      batch.swap(collected.data);
+    }
   }
 }
 

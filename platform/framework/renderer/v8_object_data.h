@@ -27,7 +27,7 @@ V8ObjectData* GetObjectData(JSContextRef ctx, JSValueRef value);
 
 // The engine collects objects at moments when no native code may run, so
 // the state of collected objects is freed later, here. The renderer calls
-// this between tasks and once its context group is gone.
+// this on its thread whenever WebKit hands it control.
 void FreeCollectedObjectData();
 
 }  // namespace cef_internal

@@ -5,36 +5,11 @@
 
 #include "include/base/cef_logging.h"
 #include "include/cef_app.h"
-#include "platform/framework/engine/browser_registry.h"
+#include "platform/framework/engine/engine_lifetime.h"
 #include "platform/framework/src/framework_state.h"
 #include "platform/runloop/run_loop.h"
 
-namespace cef_internal {
-
-FrameworkState& State() {
-  // Intentionally leaked: threads that are never joined may still post.
-  static FrameworkState* state = new FrameworkState();
-  return *state;
-}
-
 namespace {
-
-class RecordingSchemeRegistrar : public CefSchemeRegistrar {
- public:
-  bool AddCustomScheme(const CefString& scheme_name,
-                       bool is_standard,
-                       bool is_local,
-                       bool is_display_isolated,
-                       bool is_secure,
-                       bool is_cors_enabled,
-                       bool is_csp_bypassing) override {
-    FrameworkState& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    state.custom_schemes.push_back({scheme_name.ToString(), is_standard, is_local, is_display_isolated,
-                                    is_secure, is_cors_enabled, is_csp_bypassing});
-    return true;
-  }
-};
 
 CefRefPtr<CefCommandLine> CommandLineFromArgs(const CefMainArgs& args) {
   CefRefPtr<CefCommandLine> command_line = CefCommandLine::CreateCommandLine();
@@ -55,21 +30,6 @@ void MakeCacheFolder(const CefString& cache_path) {
 
 }  // namespace
 
-bool PostToNetworkThread(std::function<void()> task) {
-  FrameworkState& state = State();
-  std::lock_guard<std::mutex> lock(state.mutex);
-  return state.network_thread && state.network_thread->loop().PostTask(std::move(task));
-}
-
-void RegisterCustomSchemes(CefRefPtr<CefApp> application) {
-  if (!application)
-    return;
-  RecordingSchemeRegistrar registrar;
-  application->OnRegisterCustomSchemes(&registrar);
-}
-
-}  // namespace cef_internal
-
 using cef_internal::FrameworkState;
 using cef_internal::State;
 
@@ -77,7 +37,7 @@ bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefP
   FrameworkState& state = State();
   CefRefPtr<CefCommandLine> command_line = settings.command_line_args_disabled
                                                ? CefCommandLine::CreateCommandLine()
-                                               : cef_internal::CommandLineFromArgs(args);
+                                               : CommandLineFromArgs(args);
   {
     std::lock_guard<std::mutex> lock(state.mutex);
     if (state.initialized)
@@ -86,6 +46,13 @@ bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefP
       state.fail_next_initialize = false;
       return false;
     }
+  }
+  // Without a display there is nothing to show pages on: the start fails
+  // before the application hears anything.
+  if (!cef_engine::StartToolkit())
+    return false;
+  {
+    std::lock_guard<std::mutex> lock(state.mutex);
     state.global_command_line = command_line;
   }
 
@@ -93,7 +60,7 @@ bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefP
   if (application)
     application->OnBeforeCommandLineProcessing(CefString(), command_line);
   cef_logging::SetMinLogSeverity(settings.log_severity);
-  cef_internal::MakeCacheFolder(settings.cache_path);
+  MakeCacheFolder(settings.cache_path);
 
   platform::RunLoop::Main()->BindToCurrentThread();
   {
@@ -105,6 +72,7 @@ bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefP
     state.network_thread = std::make_unique<cef_internal::TaskThread>();
     state.initialized = true;
   }
+  cef_engine::StartEngine();
 
   if (application) {
     if (CefRefPtr<CefBrowserProcessHandler> handler = application->GetBrowserProcessHandler())
@@ -120,8 +88,7 @@ void CefShutdown() {
     if (!state.initialized)
       return;
   }
-  // Browsers still open end without asking their clients.
-  cef_engine::DestroyAllBrowsers();
+  cef_engine::StopEngine();
 
   std::unique_ptr<cef_internal::TaskThread> io_thread, file_thread, network_thread;
   CefRefPtr<CefApp> application;

@@ -8,7 +8,7 @@
 #include "include/test/cef_framework_testing.h"
 #include "platform/desktop/application.h"
 #include "platform/desktop/browser_view.h"
-#include "tests/platform/engine/scripted_renderer.h"
+#include "tests/support/engine_scope.h"
 #include "tests/support/wait_until.h"
 
 namespace {
@@ -41,7 +41,9 @@ class BrowserViewTest : public testing::Test {
  protected:
   void SetUp() override {
     static const char* argv[] = {"desktop_tests"};
-    ASSERT_TRUE(CefInitialize(CefMainArgs(1, const_cast<char**>(argv)), CefSettings(), nullptr, nullptr));
+    CefSettings settings;
+    settings.browser_subprocess_path = test_support::kHelperModule;
+    ASSERT_TRUE(CefInitialize(CefMainArgs(1, const_cast<char**>(argv)), settings, nullptr, nullptr));
     Application::sharedApplication();
     window_ = new Window(MakeRect(0, 0, 400, 300), kWindowStyleMaskTitled);
     CefWindowInfo info;
@@ -56,7 +58,6 @@ class BrowserViewTest : public testing::Test {
     CefShutdown();
   }
 
-  engine_test::ScriptedRenderer renderer_;
   CefRefPtr<Client> client_ = new Client();
   CefRefPtr<Window> window_;
   View* view_ = nullptr;

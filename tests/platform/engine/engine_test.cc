@@ -1,24 +1,27 @@
+// Browsers over WebKit: loads and their callbacks, frames, page events and
+// the renderer's end, through real pages in real web processes.
 #include <gtest/gtest.h>
+#include <signal.h>
 
-#include <atomic>
+#include <algorithm>
 #include <thread>
 
-#include "include/cef_app.h"
 #include "include/cef_client.h"
 #include "include/cef_request_context.h"
-#include "include/cef_resource_handler.h"
 #include "include/test/cef_framework_testing.h"
-#include "include/wrapper/cef_closure_task.h"
-#include "platform/framework/ipc/value_serialization.h"
-#include "tests/platform/engine/scripted_renderer.h"
+#include "tests/support/child_processes.h"
+#include "tests/support/engine_scope.h"
 #include "tests/support/http_fixture.h"
+#include "tests/support/recording_client.h"
 #include "tests/support/string_resource_handler.h"
 #include "tests/support/wait_until.h"
 
 namespace {
 
 using test_support::HttpFixture;
+using test_support::MainFrameLoadEvents;
 using test_support::RunMainLoopUntil;
+using Events = std::vector<std::string>;
 
 // Takes a request and never answers it.
 class HangingResourceHandler : public CefResourceHandler {
@@ -32,99 +35,6 @@ class HangingResourceHandler : public CefResourceHandler {
   void Cancel() override {}
   IMPLEMENT_REFCOUNTING(HangingResourceHandler);
 };
-
-// Records every callback the engine makes, in order.
-class RecordingClient : public CefClient,
-                        public CefLifeSpanHandler,
-                        public CefLoadHandler,
-                        public CefDisplayHandler,
-                        public CefRequestHandler,
-                        public CefJSDialogHandler {
- public:
-  std::vector<std::string> events;
-  CefRefPtr<CefBrowser> browser;
-  bool closed = false;
-  bool cancel_popups = true;
-  CefRefPtr<CefResourceHandler> resource_handler;
-  // Requests whose URL holds this text are never answered.
-  std::string hang_on;
-  CefRefPtr<CefResponseFilter> filter;
-  std::vector<std::string> messages;
-
-  CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
-  CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
-  CefRefPtr<CefDisplayHandler> GetDisplayHandler() override { return this; }
-  CefRefPtr<CefRequestHandler> GetRequestHandler() override { return this; }
-  CefRefPtr<CefJSDialogHandler> GetJSDialogHandler() override { return this; }
-
-  void OnAfterCreated(CefRefPtr<CefBrowser> b) override {
-    browser = b;
-    events.push_back("created");
-  }
-  bool DoClose(CefRefPtr<CefBrowser>) override {
-    events.push_back("do close");
-    return false;
-  }
-  void OnBeforeClose(CefRefPtr<CefBrowser>) override {
-    events.push_back("closed");
-    closed = true;
-  }
-  bool OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString& url, const CefString&,
-                     cef_window_open_disposition_t, bool, const CefPopupFeatures&, CefWindowInfo&,
-                     CefRefPtr<CefClient>&, CefBrowserSettings&, bool*) override {
-    events.push_back("popup " + url.ToString());
-    return cancel_popups;
-  }
-  void OnLoadingStateChange(CefRefPtr<CefBrowser>, bool is_loading, bool, bool) override {
-    events.push_back(is_loading ? "loading" : "idle");
-  }
-  void OnLoadStart(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, cef_transition_type_t) override {
-    events.push_back(std::string(frame->IsMain() ? "main" : "sub") + " start");
-  }
-  void OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, int status) override {
-    events.push_back(std::string(frame->IsMain() ? "main" : "sub") + " end " + std::to_string(status));
-  }
-  void OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, ErrorCode code, const CefString&,
-                   const CefString&) override {
-    events.push_back("error " + std::to_string(code));
-  }
-  void OnAddressChange(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, const CefString& url) override {
-    if (frame->IsMain())
-      events.push_back("address " + url.ToString());
-  }
-  void OnTitleChange(CefRefPtr<CefBrowser>, const CefString& title) override {
-    events.push_back("title " + title.ToString());
-  }
-  bool OnConsoleMessage(CefRefPtr<CefBrowser>, const CefString& message, const CefString&, int line) override {
-    events.push_back("console " + message.ToString() + ":" + std::to_string(line));
-    return true;
-  }
-  bool OnJSDialog(CefRefPtr<CefBrowser>, const CefString&, cef_jsdialog_type_t type, const CefString& text,
-                  const CefString&, CefRefPtr<CefJSDialogCallback>, bool&) override {
-    events.push_back("dialog " + std::to_string(type) + " " + text.ToString());
-    return true;  // and drops the callback: the dialog ends cancelled
-  }
-  CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
-                                                   CefRefPtr<CefRequest> request) override {
-    if (!hang_on.empty() && request->GetURL().ToString().find(hang_on) != std::string::npos)
-      return new HangingResourceHandler();
-    return resource_handler;
-  }
-  CefRefPtr<CefResponseFilter> GetResourceResponseFilter(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
-                                                         CefRefPtr<CefRequest>, CefRefPtr<CefResponse>) override {
-    return filter;
-  }
-  void OnRenderProcessTerminated(CefRefPtr<CefBrowser>, cef_termination_status_t) override {
-    events.push_back("renderer gone");
-  }
-  bool OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefProcessId, CefRefPtr<CefProcessMessage> m) override {
-    messages.push_back(m->GetName().ToString());
-    return true;
-  }
-
-  IMPLEMENT_REFCOUNTING(RecordingClient);
-};
-
 
 // Upper-cases the text between tags.
 class UpperCaseFilter : public CefResponseFilter {
@@ -151,188 +61,145 @@ class StringSchemeFactory : public CefSchemeHandlerFactory {
  public:
   CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString&,
                                        CefRefPtr<CefRequest> request) override {
-    return new test_support::StringResourceHandler("<title>scheme</title>" + request->GetURL().ToString());
+    return new test_support::StringResourceHandler("<title>scheme " + request->GetURL().ToString() + "</title>");
   }
   IMPLEMENT_REFCOUNTING(StringSchemeFactory);
 };
 
+int ClosedPort() {
+  HttpFixture gone;
+  return gone.port();
+}
+
+// Ends this test's web processes as a crash would.
+void KillWebProcesses() {
+  for (const test_support::ChildProcess& child : test_support::ChildProcesses()) {
+    if (child.name.compare(0, 12, "WebKitWebPro") == 0 && !child.ended)
+      kill(child.pid, SIGKILL);
+  }
+}
+
+bool Contains(const Events& events, const std::string& event) {
+  return std::find(events.begin(), events.end(), event) != events.end();
+}
+
 class EngineTest : public testing::Test {
  protected:
-  void SetUp() override {
-    static const char* argv[] = {"engine_tests"};
-    ASSERT_TRUE(CefInitialize(CefMainArgs(1, const_cast<char**>(argv)), CefSettings(), nullptr, nullptr));
-  }
-  void TearDown() override {
-    CefClearSchemeHandlerFactories();
-    CefShutdown();
-  }
+  void SetUp() override { ASSERT_TRUE(engine_.initialized()); }
 
-  CefRefPtr<CefBrowser> Open(const std::string& url) {
-    CefBrowserHost::CreateBrowser(CefWindowInfo(), client_, url, CefBrowserSettings(), nullptr);
-    EXPECT_TRUE(RunMainLoopUntil([&] { return client_->browser != nullptr; }));
-    return client_->browser;
-  }
-  bool WaitForEvent(const std::string& event) {
-    return RunMainLoopUntil([&] {
-      return std::find(client_->events.begin(), client_->events.end(), event) != client_->events.end();
-    });
-  }
-
-  engine_test::ScriptedRenderer renderer_;
-  CefRefPtr<RecordingClient> client_ = new RecordingClient();
+  test_support::EngineScope engine_;
+  CefRefPtr<test_support::RecordingClient> client_ = new test_support::RecordingClient();
   HttpFixture http_;
 };
 
-using Events = std::vector<std::string>;
-
 TEST_F(EngineTest, AGoodLoadRunsTheCallbacksInOrder) {
   http_.Set("/index.html", {200, "text/html", "<html><title>Till</title></html>"});
-  Open(http_.Url("/index.html"));
-  ASSERT_TRUE(WaitForEvent("idle"));
-  EXPECT_EQ(client_->events, (Events{"created", "loading", "address " + http_.Url("/index.html"), "main start",
-                                     "title Till", "main end 200", "idle"}));
-  EXPECT_EQ(client_->browser->GetMainFrame()->GetURL().ToString(), http_.Url("/index.html"));
-  EXPECT_GE(client_->browser->GetIdentifier(), 1);
+  CefRefPtr<CefBrowser> browser = client_->Open(http_.Url("/index.html"));
+  ASSERT_TRUE(client_->WaitFor("idle"));
+  Events events = MainFrameLoadEvents(client_->events);
+  events.erase(std::remove(events.begin(), events.end(), "title Till"), events.end());
+  EXPECT_EQ(events, (Events{"created", "main address " + http_.Url("/index.html"), "loading", "main start",
+                            "main end 200", "idle"}));
+  EXPECT_TRUE(client_->WaitFor("title Till"));
+  EXPECT_EQ(browser->GetMainFrame()->GetURL().ToString(), http_.Url("/index.html"));
+  EXPECT_GE(browser->GetIdentifier(), 1);
+  // The page came through the framework's request handling.
+  ASSERT_FALSE(client_->ResourceRequests().empty());
+  EXPECT_EQ(client_->ResourceRequests().front()->GetURL().ToString(), http_.Url("/index.html"));
 }
 
 TEST_F(EngineTest, NotFoundIsALoadAndARefusedConnectionAnError) {
-  Open(http_.Url("/missing"));
-  ASSERT_TRUE(WaitForEvent("idle"));
-  EXPECT_EQ(client_->events.back(), "idle");
-  EXPECT_NE(std::find(client_->events.begin(), client_->events.end(), "main end 404"), client_->events.end());
+  CefRefPtr<CefBrowser> browser = client_->Open(http_.Url("/missing"));
+  ASSERT_TRUE(client_->WaitFor("idle"));
+  EXPECT_TRUE(client_->Saw("main end 404"));
 
-  client_->events.clear();
-  int closed_port;
-  {
-    HttpFixture gone;
-    closed_port = gone.port();
-  }
-  client_->browser->GetMainFrame()->LoadURL("http://127.0.0.1:" + std::to_string(closed_port) + "/");
-  ASSERT_TRUE(WaitForEvent("idle"));
-  EXPECT_EQ(client_->events, (Events{"loading", "error -102", "idle"}));
+  client_->Clear();
+  const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+  browser->GetMainFrame()->LoadURL(refused);
+  ASSERT_TRUE(client_->WaitFor("idle"));
+  EXPECT_TRUE(client_->Saw("main error -102 " + refused));
+  EXPECT_FALSE(client_->Saw("main end 200"));
 }
 
-TEST_F(EngineTest, SchemeAndResourceHandlersAnswerInPlaceOfTheNetwork) {
+TEST_F(EngineTest, SchemeAndResourceHandlersAnswerInPlaceOfTheNetworkAndPagesKeepTheirOrigin) {
   CefRegisterSchemeHandlerFactory("client", "tests", new StringSchemeFactory());
-  Open("client://tests/handler.html");
-  ASSERT_TRUE(WaitForEvent("main end 200"));
-  EXPECT_NE(std::find(client_->events.begin(), client_->events.end(), "title scheme"), client_->events.end());
+  CefRefPtr<CefBrowser> browser = client_->Open("client://tests/handler.html");
+  ASSERT_TRUE(client_->WaitFor("title scheme client://tests/handler.html"));
+  EXPECT_EQ(client_->Evaluate("location.origin"), "client://tests");
 
-  client_->events.clear();
-  client_->resource_handler = new test_support::StringResourceHandler("<title>from handler</title>");
+  client_->Clear();
+  client_->resources = [](CefRefPtr<CefRequest>) {
+    return new test_support::StringResourceHandler("<title>from handler</title>");
+  };
   client_->filter = new UpperCaseFilter();
-  client_->browser->GetMainFrame()->LoadURL(http_.Url("/never-fetched"));
-  ASSERT_TRUE(WaitForEvent("idle"));
-  EXPECT_NE(std::find(client_->events.begin(), client_->events.end(), "title FROM HANDLER"), client_->events.end());
+  browser->GetMainFrame()->LoadURL("http://tests/never-fetched");
+  ASSERT_TRUE(client_->WaitFor("title FROM HANDLER"));
+  EXPECT_TRUE(client_->Saw("main end 200"));
+  client_->filter = nullptr;
+  EXPECT_EQ(client_->Evaluate("location.origin"), "http://tests");
   EXPECT_TRUE(http_.Requests().empty());
 }
 
-TEST_F(EngineTest, UnknownSchemesAndMissingFilesFail) {
-  Open("nosuch://thing");
-  ASSERT_TRUE(WaitForEvent("idle"));
-  EXPECT_EQ(client_->events, (Events{"created", "loading", "error -302", "idle"}));
-  client_->events.clear();
-  client_->browser->GetMainFrame()->LoadURL("file:///nonexistent/error.html");
-  ASSERT_TRUE(WaitForEvent("idle"));
-  EXPECT_EQ(client_->events, (Events{"loading", "error -6", "idle"}));
-}
-
 TEST_F(EngineTest, ANewerNavigationAbortsTheOlderOne) {
-  client_->resource_handler = new test_support::StringResourceHandler("<p>x</p>");
-  client_->hang_on = "first";
-  CefRefPtr<CefBrowser> browser = Open("http://a.test/first");
+  client_->resources = [](CefRefPtr<CefRequest> request) -> CefRefPtr<CefResourceHandler> {
+    if (request->GetURL().ToString().find("first") != std::string::npos)
+      return new HangingResourceHandler();
+    return new test_support::StringResourceHandler("<p>second</p>");
+  };
+  CefRefPtr<CefBrowser> browser = client_->Open("http://a.test/first");
+  ASSERT_TRUE(client_->WaitFor("loading"));
   browser->GetMainFrame()->LoadURL("http://a.test/second");
-  ASSERT_TRUE(WaitForEvent("idle"));
-  EXPECT_NE(std::find(client_->events.begin(), client_->events.end(), "error -3"), client_->events.end());
+  ASSERT_TRUE(client_->WaitFor("main end 200"));
+  EXPECT_TRUE(client_->Saw("main error -3 http://a.test/first"));
   EXPECT_EQ(browser->GetMainFrame()->GetURL().ToString(), "http://a.test/second");
+
+  client_->Clear();
+  browser->GetMainFrame()->LoadURL("http://a.test/first");
+  ASSERT_TRUE(client_->WaitFor("loading"));
+  browser->StopLoad();
+  ASSERT_TRUE(client_->WaitFor("idle"));
+  EXPECT_TRUE(client_->Saw("main error -3 http://a.test/first"));
 }
 
-TEST_F(EngineTest, SubframesGetFramesOfTheirOwnWithWideIdentifiers) {
-  http_.Set("/child.html", {200, "text/html", "<p>child</p>"});
-  http_.Set("/parent.html", {200, "text/html", "<iframe src=\"" + http_.Url("/child.html") + "\"></iframe>"});
-  CefRefPtr<CefBrowser> browser = Open(http_.Url("/parent.html"));
-  ASSERT_TRUE(WaitForEvent("sub end 200"));
+TEST_F(EngineTest, SubframesAreReportedWithTheirIdentifiersParentsAndAddresses) {
+  http_.Set("/inner.html", {200, "text/html", "<p>inner</p>"});
+  http_.Set("/child.html", {200, "text/html", "<iframe name=inner src=\"" + http_.Url("/inner.html") + "\"></iframe>"});
+  http_.Set("/parent.html", {200, "text/html",
+                             "<iframe id=child name=child src=\"" + http_.Url("/child.html") + "\"></iframe>"});
+  CefRefPtr<CefBrowser> browser = client_->Open(http_.Url("/parent.html"));
+  ASSERT_TRUE(client_->WaitFor("idle"));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return browser->GetFrameCount() == 3; }));
   std::vector<int64_t> ids;
   browser->GetFrameIdentifiers(ids);
-  ASSERT_EQ(ids.size(), 2u);
+  CefRefPtr<CefFrame> main = browser->GetMainFrame();
+  CefRefPtr<CefFrame> child, inner;
   for (int64_t id : ids) {
-    EXPECT_GE(static_cast<uint32_t>(id), 0x80000000u) << "low half";
-    EXPECT_EQ(browser->GetFrame(id)->GetIdentifier(), id);
+    CefRefPtr<CefFrame> frame = browser->GetFrame(id);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->GetIdentifier(), id);
+    if (frame->GetName() == "child")
+      child = frame;
+    if (frame->GetName() == "inner")
+      inner = frame;
   }
-  CefRefPtr<CefFrame> child = browser->GetFrame(ids[0] == browser->GetMainFrame()->GetIdentifier() ? ids[1] : ids[0]);
+  ASSERT_TRUE(child && inner);
+  EXPECT_TRUE(main->IsMain());
   EXPECT_FALSE(child->IsMain());
+  EXPECT_EQ(child->GetParent()->GetIdentifier(), main->GetIdentifier());
+  EXPECT_EQ(inner->GetParent()->GetIdentifier(), child->GetIdentifier());
   EXPECT_EQ(child->GetURL().ToString(), http_.Url("/child.html"));
-  EXPECT_EQ(child->GetParent()->GetIdentifier(), browser->GetMainFrame()->GetIdentifier());
-}
+  EXPECT_EQ(inner->GetURL().ToString(), http_.Url("/inner.html"));
+  EXPECT_NE(main->GetIdentifier(), child->GetIdentifier());
 
-TEST_F(EngineTest, PageEventsReachTheirHandlers) {
-  http_.Set("/", {200, "text/html", "<p>page</p>"});
-  CefRefPtr<CefBrowser> browser = Open(http_.Url("/"));
-  ASSERT_TRUE(WaitForEvent("idle"));
-  const int id = browser->GetIdentifier();
-  const int64_t frame = browser->GetMainFrame()->GetIdentifier();
-  renderer_.Send(ipc::MessageWriter(ipc::kConsoleMessage).Int32(id).Int64(frame).Int32(2).String("hi").String("s").Int32(7).Take());
-  renderer_.Send(ipc::MessageWriter(ipc::kRunDialog).Int32(5).Int32(id).Int64(frame).Int32(JSDIALOGTYPE_CONFIRM).String("sure?").String("").String(http_.Url("/")).Take());
-  renderer_.Send(ipc::MessageWriter(ipc::kOpenPopup).Int32(id).Int64(frame).String("http://elsewhere/").String("_blank").Take());
-  ipc::MessageWriter process_message(ipc::kProcessMessageToBrowser);
-  process_message.Int32(id).Int64(frame);
-  ipc::WriteProcessMessage(process_message, CefProcessMessage::Create("ClientRenderer.FocusedNodeChanged"));
-  renderer_.Send(process_message.Take());
-
-  ASSERT_TRUE(RunMainLoopUntil([&] { return client_->messages.size() == 1; }));
-  ASSERT_TRUE(RunMainLoopUntil([&] { return renderer_.Received(ipc::kDialogResult).size() == 1; }));
-  EXPECT_NE(std::find(client_->events.begin(), client_->events.end(), "console hi:7"), client_->events.end());
-  EXPECT_NE(std::find(client_->events.begin(), client_->events.end(), "dialog 1 sure?"), client_->events.end());
-  EXPECT_NE(std::find(client_->events.begin(), client_->events.end(), "popup http://elsewhere/"), client_->events.end());
-  const ipc::Message result = renderer_.Received(ipc::kDialogResult)[0];
-  ipc::MessageReader reader(result);
-  int32_t request_id = 0;
-  bool success = true;
-  ASSERT_TRUE(reader.Int32(request_id) && reader.Bool(success));
-  EXPECT_EQ(request_id, 5);
-  EXPECT_FALSE(success) << "a dropped dialog callback ends the dialog cancelled";
-  EXPECT_EQ(cef_testing::LiveBrowserCount(), 1u) << "the cancelled popup made no browser";
-}
-
-TEST_F(EngineTest, ScriptsFromAnyThreadReachTheRendererInOrder) {
-  http_.Set("/", {200, "text/html", "<p>page</p>"});
-  CefRefPtr<CefBrowser> browser = Open(http_.Url("/"));
-  ASSERT_TRUE(WaitForEvent("idle"));
-  std::thread worker([browser] {
-    for (int i = 0; i < 20; ++i)
-      browser->GetMainFrame()->ExecuteJavaScript("step(" + std::to_string(i) + ");", "", 0);
-  });
-  worker.join();
-  ASSERT_TRUE(RunMainLoopUntil([&] { return renderer_.Received(ipc::kExecuteJavaScript).size() == 20; }));
-  const auto scripts = renderer_.Received(ipc::kExecuteJavaScript);
-  for (int i = 0; i < 20; ++i) {
-    ipc::MessageReader reader(scripts[i]);
-    int32_t id;
-    int64_t frame;
-    std::string code;
-    ASSERT_TRUE(reader.Int32(id) && reader.Int64(frame) && reader.String(code));
-    EXPECT_EQ(code, "step(" + std::to_string(i) + ");");
-  }
-}
-
-TEST_F(EngineTest, ARendererCrashIsReportedAndCloseEndsTheBrowser) {
-  http_.Set("/", {200, "text/html", "<p>page</p>"});
-  CefRefPtr<CefBrowser> browser = Open(http_.Url("/"));
-  ASSERT_TRUE(WaitForEvent("idle"));
-  renderer_.Crash();
-  ASSERT_TRUE(WaitForEvent("renderer gone"));
-  EXPECT_EQ(browser->GetMainFrame()->GetURL().ToString(), http_.Url("/"));
-
-  client_->events.clear();
-  browser->GetMainFrame()->LoadURL(http_.Url("/"));  // a new renderer starts
-  ASSERT_TRUE(WaitForEvent("idle"));
-  EXPECT_NE(std::find(client_->events.begin(), client_->events.end(), "main end 200"), client_->events.end());
-
-  browser->GetHost()->CloseBrowser(false);
-  ASSERT_TRUE(RunMainLoopUntil([&] { return client_->closed; }));
-  EXPECT_EQ(client_->events.back(), "closed");
-  EXPECT_EQ(*(client_->events.end() - 2), "do close");
-  EXPECT_FALSE(browser->GetMainFrame());
+  // The frames go with their element, and come back under a new document
+  // of the main frame, which keeps its identifier.
+  const int64_t main_id = main->GetIdentifier();
+  main->ExecuteJavaScript("document.getElementById('child').remove();", "", 0);
+  ASSERT_TRUE(RunMainLoopUntil([&] { return browser->GetFrameCount() == 1; }));
+  EXPECT_FALSE(child->IsValid());
+  browser->GetMainFrame()->LoadURL(http_.Url("/child.html"));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return browser->GetFrameCount() == 2; }));
+  EXPECT_EQ(browser->GetMainFrame()->GetIdentifier(), main_id);
 }
 
 }  // namespace

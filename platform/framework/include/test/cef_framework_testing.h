@@ -1,7 +1,6 @@
 // What tests read from and inject into the framework.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,16 +25,6 @@ std::vector<std::string> LoadedCRLSetsFiles();
 std::vector<std::string> RegisteredWidevineCdms();
 // The identifiers of the browsers whose host was asked to Print, in order.
 std::vector<int> PrintRequests();
-
-// Renderers run in this process on a thread of their own, over the same
-// socket protocol, instead of in the helper executable; null restores the
-// helper. `runner` gets the renderer's end of the socket and returns when
-// the renderer is done.
-void SetInProcessRenderer(std::function<void(int fd)> runner);
-
-// Moves the focus of the frame's document to the element with that id, as a
-// click would (an empty id: no node has the focus).
-void FocusElement(CefRefPtr<CefFrame> frame, const std::string& element_id);
 
 // Browsers created and not yet closed.
 size_t LiveBrowserCount();

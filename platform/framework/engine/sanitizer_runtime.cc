@@ -1,0 +1,33 @@
+#include "platform/framework/engine/sanitizer_runtime.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void __asan_init();
+#define TILLORA_SANITIZER_ENTRY __asan_init
+#elif defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_init();
+#define TILLORA_SANITIZER_ENTRY __tsan_init
+#endif
+
+namespace cef_engine {
+
+void PreloadSanitizerRuntimeInChildren() {
+#if defined(TILLORA_SANITIZER_ENTRY)
+  Dl_info info;
+  if (!dladdr(reinterpret_cast<void*>(&TILLORA_SANITIZER_ENTRY), &info) || !info.dli_fname)
+    return;
+  std::string preload = info.dli_fname;
+  if (const char* existing = std::getenv("LD_PRELOAD")) {
+    if (std::string(existing).find(preload) != std::string::npos)
+      return;
+    preload += std::string(":") + existing;
+  }
+  setenv("LD_PRELOAD", preload.c_str(), 1);
+#endif
+}
+
+}  // namespace cef_engine

@@ -1,0 +1,112 @@
+#include "platform/framework/engine/web_view_signals.h"
+
+#include <webkit2/webkit2.h>
+
+#include "platform/framework/engine/browser_impl.h"
+#include "platform/framework/ipc/user_message.h"
+
+namespace cef_engine {
+namespace {
+
+BrowserImpl* Of(gpointer data) { return static_cast<BrowserImpl*>(data); }
+
+void LoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer browser) {
+  switch (event) {
+    case WEBKIT_LOAD_STARTED:
+      Of(browser)->OnLoadStarted();
+      break;
+    case WEBKIT_LOAD_COMMITTED:
+      Of(browser)->OnLoadCommitted();
+      break;
+    case WEBKIT_LOAD_FINISHED:
+      Of(browser)->OnLoadFinished();
+      break;
+    case WEBKIT_LOAD_REDIRECTED:
+      break;
+  }
+}
+
+gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError* error, gpointer browser) {
+  Of(browser)->OnLoadFailed(failing_uri ? failing_uri : "", error);
+  return TRUE;
+}
+
+gboolean LoadFailedWithTlsErrors(WebKitWebView*, gchar* failing_uri, GTlsCertificate* certificate,
+                                 GTlsCertificateFlags errors, gpointer browser) {
+  Of(browser)->OnCertificateError(failing_uri ? failing_uri : "", certificate, errors);
+  return FALSE;
+}
+
+gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                      gpointer browser) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE ||
+      !Of(browser)->OnMainOrSubFrameResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision)))
+    return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+GtkWidget* Create(WebKitWebView*, WebKitNavigationAction* action, gpointer browser) {
+  return Of(browser)->OnPopup(action);
+}
+
+void ReadyToShow(WebKitWebView*, gpointer browser) { Of(browser)->OnReadyToShow(); }
+
+void Close(WebKitWebView*, gpointer browser) { Of(browser)->OnPageClose(); }
+
+gboolean ScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer browser) {
+  Of(browser)->OnScriptDialog(dialog);
+  return TRUE;
+}
+
+void WebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer browser) {
+  Of(browser)->OnWebProcessTerminated(reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API ? TS_PROCESS_WAS_KILLED
+                                      : reason == WEBKIT_WEB_PROCESS_CRASHED      ? TS_PROCESS_CRASHED
+                                                                                  : TS_ABNORMAL_TERMINATION);
+}
+
+void TitleChanged(WebKitWebView* web_view, GParamSpec*, gpointer browser) {
+  const char* title = webkit_web_view_get_title(web_view);
+  if (title)
+    Of(browser)->OnTitleChanged(title);
+}
+
+void UriChanged(WebKitWebView* web_view, GParamSpec*, gpointer browser) {
+  const char* uri = webkit_web_view_get_uri(web_view);
+  if (uri)
+    Of(browser)->OnUriChanged(uri);
+}
+
+gboolean UserMessageReceived(WebKitWebView*, WebKitUserMessage* user_message, gpointer browser) {
+  ipc::Message message;
+  if (!ipc::FromUserMessage(user_message, message))
+    return FALSE;
+  Of(browser)->OnPageMessage(message);
+  return TRUE;
+}
+
+void Destroy(GtkWidget*, gpointer browser) { Of(browser)->OnWidgetDestroyed(); }
+
+}  // namespace
+
+void ConnectWebViewSignals(WebKitWebView* web_view, BrowserImpl* browser) {
+  g_signal_connect(web_view, "load-changed", G_CALLBACK(LoadChanged), browser);
+  g_signal_connect(web_view, "load-failed", G_CALLBACK(LoadFailed), browser);
+  g_signal_connect(web_view, "load-failed-with-tls-errors", G_CALLBACK(LoadFailedWithTlsErrors), browser);
+  g_signal_connect(web_view, "decide-policy", G_CALLBACK(DecidePolicy), browser);
+  g_signal_connect(web_view, "create", G_CALLBACK(Create), browser);
+  g_signal_connect(web_view, "ready-to-show", G_CALLBACK(ReadyToShow), browser);
+  g_signal_connect(web_view, "close", G_CALLBACK(Close), browser);
+  g_signal_connect(web_view, "script-dialog", G_CALLBACK(ScriptDialog), browser);
+  g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(WebProcessTerminated), browser);
+  g_signal_connect(web_view, "notify::title", G_CALLBACK(TitleChanged), browser);
+  g_signal_connect(web_view, "notify::uri", G_CALLBACK(UriChanged), browser);
+  g_signal_connect(web_view, "user-message-received", G_CALLBACK(UserMessageReceived), browser);
+  g_signal_connect(web_view, "destroy", G_CALLBACK(Destroy), browser);
+}
+
+void DisconnectWebViewSignals(WebKitWebView* web_view, BrowserImpl* browser) {
+  g_signal_handlers_disconnect_by_data(web_view, browser);
+}
+
+}  // namespace cef_engine
