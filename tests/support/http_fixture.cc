@@ -44,6 +44,11 @@ std::vector<std::string> HttpFixture::Requests() {
   return requests_;
 }
 
+std::vector<std::string> HttpFixture::RequestHeads() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return heads_;
+}
+
 void HttpFixture::Serve() {
   while (!stopping_) {
     pollfd entry = {listener_, POLLIN, 0};
@@ -77,6 +82,7 @@ void HttpFixture::Answer(int client) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     requests_.push_back(path);
+    heads_.push_back(request.substr(0, request.find("\r\n\r\n")));
     auto it = routes_.find(path);
     if (it != routes_.end())
       response = it->second;

@@ -32,6 +32,8 @@ class HttpFixture {
   std::string Url(const std::string& path) const;
   // The paths asked for so far, in order.
   std::vector<std::string> Requests();
+  // The heads (request line and headers) of those requests, in order.
+  std::vector<std::string> RequestHeads();
 
  private:
   void Serve();
@@ -47,6 +49,7 @@ class HttpFixture {
   std::mutex mutex_;
   std::map<std::string, Response> routes_;
   std::vector<std::string> requests_;
+  std::vector<std::string> heads_;
   std::thread thread_;
 };
 

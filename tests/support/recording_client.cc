@@ -24,7 +24,14 @@ bool RecordingClient::Saw(const std::string& event) const {
   return std::find(events.begin(), events.end(), event) != events.end();
 }
 
-bool RecordingClient::WaitFor(const std::string& event) { return RunMainLoopUntil([&] { return Saw(event); }); }
+bool RecordingClient::WaitFor(const std::string& event) {
+  const bool seen = RunMainLoopUntil([&] { return Saw(event); }, std::chrono::seconds(10));
+  if (!seen && getenv("TILLORA_DUMP_EVENTS")) {
+    for (const std::string& e : events)
+      fprintf(stderr, "EVENT %s\n", e.c_str());
+  }
+  return seen;
+}
 
 std::string RecordingClient::Evaluate(const std::string& expression) {
   static int serial = 0;

@@ -661,10 +661,8 @@ void BrowserImpl::OnTitleChanged(const std::string& title) {
 }
 
 void BrowserImpl::OnUriChanged(const std::string& uri) {
-  // Outside a load the page moved within its document; during one the
-  // frame keeps its committed address until the new document commits.
-  if (!provisional_)
-    main_frame_->SetDocument(uri, std::string());
+  // The address shown; the main frame keeps the address WebKit committed,
+  // which the router trusts for the document's origin.
   if (CefRefPtr<CefClient> client = Client()) {
     if (CefRefPtr<CefDisplayHandler> display = client->GetDisplayHandler())
       display->OnAddressChange(this, main_frame_, uri);
@@ -798,11 +796,14 @@ bool BrowserImpl::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefP
 }
 
 void BrowserImpl::SendToPage(const ipc::Message& message) {
-  OnUiThread([message](BrowserImpl* self) {
+  // Always through the UI thread's queue, even from the UI thread itself, so
+  // messages keep the order they were sent in, whichever thread sent them.
+  CefRefPtr<BrowserImpl> self(this);
+  CefPostTask(TID_UI, base::Closure([self, message] {
     WebKitUserMessage* user_message = self->closed_ ? nullptr : ipc::ToUserMessage(message);
     if (user_message)
       webkit_web_view_send_message_to_page(self->web_view_, user_message, nullptr, nullptr, nullptr);
-  });
+  }));
 }
 
 void BrowserImpl::AskPage(const ipc::Message& message, std::function<void(const std::string&)> reply) {

@@ -37,11 +37,9 @@ void DialogCallback::Continue(bool success, const CefString& user_input) {
     return;
   WebKitScriptDialog* dialog = dialog_;
   const std::string input = user_input.ToString();
-  if (CefCurrentlyOn(TID_UI)) {
-    End(dialog, success, input);
-    return;
-  }
-  // After the framework has gone down WebKit's objects are left alone.
+  // Always later: WebKit does not let a dialog end while it is still being
+  // announced. After the framework has gone down WebKit's objects are left
+  // alone.
   CefPostTask(TID_UI, base::Closure([dialog, success, input] { End(dialog, success, input); }));
 }
 

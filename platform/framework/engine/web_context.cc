@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -48,13 +49,20 @@ std::set<std::string> Schemes() {
 
 std::string Folder(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
-WebKitWebsiteDataManager* NewDataManager(const std::string& cache_path) {
-  if (cache_path.empty())
-    return webkit_website_data_manager_new_ephemeral();
-  const std::string data = cache_path + "/WebsiteData";
-  const std::string cache = cache_path + "/Cache";
+WebKitWebsiteDataManager* NewDataManager(const std::string& folder) {
+  const std::string data = folder + "/WebsiteData";
+  const std::string cache = folder + "/Cache";
   return webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(),
                                          nullptr);
+}
+
+// A folder of this run's own for a context without a cache path. WebKit's
+// in-memory sessions tell nobody of their pages' console messages, so such
+// a context keeps its data on disk, but only until it ends.
+std::string NewRunFolder() {
+  const char* runtime = g_get_user_runtime_dir();
+  std::string pattern = std::string(runtime && *runtime ? runtime : g_get_tmp_dir()) + "/tillora-webkit-XXXXXX";
+  return g_mkdtemp(pattern.data()) ? pattern : std::string();
 }
 
 // Plain http goes through the loopback proxy, where the framework's request
@@ -108,8 +116,9 @@ ipc::WebProcessData RendererStart() {
 
 }  // namespace
 
-WebContext::WebContext(const std::string& cache_path) {
-  WebKitWebsiteDataManager* manager = NewDataManager(cache_path);
+WebContext::WebContext(const std::string& cache_path)
+    : run_folder_(cache_path.empty() ? NewRunFolder() : std::string()) {
+  WebKitWebsiteDataManager* manager = NewDataManager(cache_path.empty() ? run_folder_ : cache_path);
   RouteHttpThroughProxy(manager);
   context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager, nullptr));
   g_object_unref(manager);
@@ -132,6 +141,10 @@ WebContext::WebContext(const std::string& cache_path) {
 WebContext::~WebContext() {
   g_signal_handlers_disconnect_by_data(context_, this);
   g_object_unref(context_);
+  if (!run_folder_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(run_folder_, ignored);
+  }
 }
 
 WebKitWebContext* WebContext::ForStorage(uint64_t storage_id, const std::string& cache_path) {

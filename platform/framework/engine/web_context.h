@@ -16,7 +16,8 @@ namespace cef_engine {
 class WebContext {
  public:
   // The context of storage `storage_id`, made on first use with its data and
-  // cache under `cache_path` (in memory when empty).
+  // cache under `cache_path`; when that is empty, in a folder of the run's
+  // own that goes with the context.
   static WebKitWebContext* ForStorage(uint64_t storage_id, const std::string& cache_path);
   // Any thread. From now on `scheme` is answered by the framework's
   // handlers in every context, those there are and those to come.
@@ -37,6 +38,8 @@ class WebContext {
   static void InitializeWebExtensions(WebKitWebContext* context, void* self);
   static void SchemeRequested(WebKitURISchemeRequest* request, void* self);
 
+  // The folder of a context without a cache path; removed with the context.
+  const std::string run_folder_;
   WebKitWebContext* context_;
   std::set<std::string> schemes_;
 };

@@ -73,7 +73,8 @@ void TitleChanged(WebKitWebView* web_view, GParamSpec*, gpointer browser) {
 
 void UriChanged(WebKitWebView* web_view, GParamSpec*, gpointer browser) {
   const char* uri = webkit_web_view_get_uri(web_view);
-  if (uri)
+  // WebKit forgets the address when the web process ends; nothing moved.
+  if (uri && *uri)
     Of(browser)->OnUriChanged(uri);
 }
 

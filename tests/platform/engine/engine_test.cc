@@ -4,6 +4,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cmath>
+#include <mutex>
 #include <thread>
 
 #include "include/cef_client.h"
@@ -200,6 +202,182 @@ TEST_F(EngineTest, SubframesAreReportedWithTheirIdentifiersParentsAndAddresses) 
   browser->GetMainFrame()->LoadURL(http_.Url("/child.html"));
   ASSERT_TRUE(RunMainLoopUntil([&] { return browser->GetFrameCount() == 2; }));
   EXPECT_EQ(browser->GetMainFrame()->GetIdentifier(), main_id);
+}
+
+TEST_F(EngineTest, ConsoleMessagesAndDialogsReachTheirHandlersAndDialogsAnswerLater) {
+  http_.Set("/", {200, "text/html", "<p>page</p><script>console.log('from ' + 'page')</script>"});
+  CefRefPtr<CefBrowser> browser = client_->Open(http_.Url("/"));
+  ASSERT_TRUE(client_->WaitFor("idle"));
+  ASSERT_TRUE(client_->WaitFor("console from page:1"));
+  browser->GetMainFrame()->ExecuteJavaScript("\nconsole.log('hi ' + 7);", http_.Url("/script.js"), 1);
+  ASSERT_TRUE(client_->WaitFor("console hi 7:2"));
+
+  // A handler that keeps the callback answers whenever it likes, from any
+  // thread; the page waits for it.
+  std::vector<CefRefPtr<CefJSDialogCallback>> kept;
+  client_->dialogs = [&](cef_jsdialog_type_t, const std::string&, CefRefPtr<CefJSDialogCallback> callback) {
+    kept.push_back(callback);
+    return true;
+  };
+  browser->GetMainFrame()->ExecuteJavaScript(
+      "document.title = 'answers ' + confirm('sure?') + ' ' + prompt('name?', 'Li') + ' ' + String(alert('done'));",
+      "", 0);
+  const std::string origin = http_.Url("");
+  ASSERT_TRUE(client_->WaitFor("dialog 1 sure? [] " + origin));
+  std::thread([callback = kept.back()] { callback->Continue(true, ""); }).join();
+  ASSERT_TRUE(client_->WaitFor("dialog 2 name? [Li] " + origin));
+  kept.back()->Continue(true, "王");
+  ASSERT_TRUE(client_->WaitFor("dialog 0 done [] " + origin));
+  kept.back()->Continue(true, "");
+  ASSERT_TRUE(client_->WaitFor("title answers true 王 undefined"));
+
+  // Unhandled, and dropped without an answer, a dialog ends as cancelled.
+  client_->dialogs = nullptr;
+  EXPECT_EQ(client_->Evaluate("[confirm('a'), prompt('b', 'c')].join()"), "false,");
+  client_->dialogs = [](cef_jsdialog_type_t, const std::string&, CefRefPtr<CefJSDialogCallback>) { return true; };
+  EXPECT_EQ(client_->Evaluate("[confirm('a'), prompt('b', 'c')].join()"), "false,");
+}
+
+TEST_F(EngineTest, PopupsAskTheClientAndLiveAsBrowsersOfTheirOwn) {
+  http_.Set("/", {200, "text/html", "<p>opener</p>"});
+  http_.Set("/popup.html", {200, "text/html", "<title>popup</title>"});
+  CefRefPtr<CefBrowser> opener = client_->Open(http_.Url("/"));
+  ASSERT_TRUE(client_->WaitFor("idle"));
+  EXPECT_EQ(client_->Evaluate("window.open('" + http_.Url("/popup.html") + "', 'pos') === null"), "true");
+  // WebKit names the target frame of links only.
+  EXPECT_TRUE(client_->Saw("popup " + http_.Url("/popup.html") + "  " + std::to_string(WOD_NEW_POPUP)));
+  EXPECT_EQ(cef_testing::LiveBrowserCount(), 1u) << "the declined popup made no browser";
+
+  client_->allow_popups = true;
+  opener->GetMainFrame()->ExecuteJavaScript("window.open('" + http_.Url("/popup.html") + "', 'pos');", "", 0);
+  ASSERT_TRUE(RunMainLoopUntil([&] { return client_->browsers.size() == 2; }));
+  CefRefPtr<CefBrowser> popup = client_->browsers[1];
+  EXPECT_TRUE(popup->IsPopup());
+  EXPECT_NE(popup->GetIdentifier(), opener->GetIdentifier());
+  ASSERT_TRUE(client_->WaitFor("title popup"));
+  EXPECT_EQ(popup->GetMainFrame()->GetURL().ToString(), http_.Url("/popup.html"));
+
+  // The popup's own window.close() closes it, as the client allows.
+  popup->GetMainFrame()->ExecuteJavaScript("window.close();", "", 0);
+  ASSERT_TRUE(client_->WaitFor("closed " + std::to_string(popup->GetIdentifier())));
+  EXPECT_EQ(cef_testing::LiveBrowserCount(), 1u);
+}
+
+TEST_F(EngineTest, ScriptsFromAnyThreadRunInOrderInTheFrameTheyName) {
+  http_.Set("/child.html", {200, "text/html", "<p>child</p>"});
+  http_.Set("/", {200, "text/html", "<iframe src=\"" + http_.Url("/child.html") + "\"></iframe>"});
+  CefRefPtr<CefBrowser> browser = client_->Open(http_.Url("/"));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return browser->GetFrameCount() == 2; }));
+  std::vector<int64_t> ids;
+  browser->GetFrameIdentifiers(ids);
+  CefRefPtr<CefFrame> child = browser->GetFrame(ids[0] == browser->GetMainFrame()->GetIdentifier() ? ids[1] : ids[0]);
+  browser->GetMainFrame()->ExecuteJavaScript("window.steps = [];", "", 0);
+  std::thread worker([browser] {
+    for (int i = 0; i < 20; ++i)
+      browser->GetMainFrame()->ExecuteJavaScript("steps.push(" + std::to_string(i) + ");", "", 0);
+  });
+  worker.join();
+  child->ExecuteJavaScript("parent.steps.push(location.pathname);", "", 0);
+  EXPECT_EQ(client_->Evaluate("steps.join()"), "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,/child.html");
+}
+
+TEST_F(EngineTest, ARendererCrashIsReportedAndCloseEndsTheBrowser) {
+  http_.Set("/", {200, "text/html", "<p>page</p>"});
+  CefRefPtr<CefBrowser> browser = client_->Open(http_.Url("/"));
+  ASSERT_TRUE(client_->WaitFor("idle"));
+  const int identifier = browser->GetIdentifier();
+  const int64_t main_frame = browser->GetMainFrame()->GetIdentifier();
+  KillWebProcesses();
+  ASSERT_TRUE(client_->WaitFor("renderer gone " + std::to_string(TS_PROCESS_CRASHED)));
+  EXPECT_EQ(browser->GetMainFrame()->GetURL().ToString(), http_.Url("/"));
+
+  // A new web process takes the page on, under the same identifiers.
+  client_->Clear();
+  browser->GetMainFrame()->LoadURL(http_.Url("/"));
+  ASSERT_TRUE(client_->WaitFor("main end 200"));
+  EXPECT_EQ(client_->Evaluate("1 + 1"), "2");
+  EXPECT_EQ(browser->GetIdentifier(), identifier);
+  EXPECT_EQ(browser->GetMainFrame()->GetIdentifier(), main_frame);
+
+  browser->GetHost()->CloseBrowser(false);
+  ASSERT_TRUE(client_->WaitFor("closed " + std::to_string(identifier)));
+  EXPECT_EQ(client_->events.back(), "closed " + std::to_string(identifier));
+  EXPECT_EQ(*(client_->events.end() - 2), "do close");
+  EXPECT_FALSE(browser->GetMainFrame());
+  EXPECT_EQ(cef_testing::LiveBrowserCount(), 0u);
+}
+
+TEST_F(EngineTest, RequestsLoadWithTheirMethodHeadersAndPostData) {
+  std::mutex mutex;
+  std::string seen;
+  client_->resources = [&](CefRefPtr<CefRequest> request) {
+    std::string body;
+    if (CefRefPtr<CefPostData> post = request->GetPostData()) {
+      CefPostData::ElementVector elements;
+      post->GetElements(elements);
+      for (auto& element : elements) {
+        std::string bytes(element->GetBytesCount(), '\0');
+        element->GetBytes(bytes.size(), bytes.data());
+        body += bytes;
+      }
+    }
+    CefRequest::HeaderMap headers;
+    request->GetHeaderMap(headers);
+    const auto header = headers.find("X-My-Header");
+    std::lock_guard<std::mutex> lock(mutex);
+    seen = request->GetMethod().ToString() + " " + body + " " +
+           (header == headers.end() ? std::string("-") : header->second.ToString());
+    return new test_support::StringResourceHandler("<title>posted</title>");
+  };
+  CefRefPtr<CefBrowser> browser = client_->Open("about:blank");
+  CefRefPtr<CefRequest> request = CefRequest::Create();
+  request->SetURL("http://tests/request");
+  const std::string data = "arg1=val1&arg2=val2";
+  CefRefPtr<CefPostDataElement> element = CefPostDataElement::Create();
+  element->SetToBytes(data.size(), data.data());
+  CefRefPtr<CefPostData> post_data = CefPostData::Create();
+  post_data->AddElement(element);
+  request->SetPostData(post_data);
+  request->SetHeaderMap({{"X-My-Header", "My Header Value"}});
+  browser->GetMainFrame()->LoadRequest(request);
+  ASSERT_TRUE(client_->WaitFor("title posted"));
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(seen, "POST arg1=val1&arg2=val2 My Header Value");
+}
+
+TEST_F(EngineTest, HistorySourceTextAndZoomWorkOnThePage) {
+  http_.Set("/one", {200, "text/html", "<title>one</title><body><p>first &amp; only</p></body>"});
+  http_.Set("/two", {200, "text/html", "<title>two</title>"});
+  CefRefPtr<CefBrowser> browser = client_->Open(http_.Url("/one"));
+  ASSERT_TRUE(client_->WaitFor("title one"));
+  browser->GetMainFrame()->LoadURL(http_.Url("/two"));
+  ASSERT_TRUE(client_->WaitFor("title two"));
+  EXPECT_TRUE(browser->CanGoBack());
+  EXPECT_FALSE(browser->CanGoForward());
+  client_->Clear();
+  browser->GoBack();
+  ASSERT_TRUE(client_->WaitFor("title one"));
+  EXPECT_TRUE(browser->CanGoForward());
+  EXPECT_EQ(browser->GetMainFrame()->GetURL().ToString(), http_.Url("/one"));
+
+  struct Visitor : CefStringVisitor {
+    std::string text;
+    bool done = false;
+    void Visit(const CefString& string) override {
+      text = string.ToString();
+      done = true;
+    }
+    IMPLEMENT_REFCOUNTING(Visitor);
+  };
+  CefRefPtr<Visitor> source = new Visitor(), text = new Visitor();
+  browser->GetMainFrame()->GetSource(source);
+  browser->GetMainFrame()->GetText(text);
+  ASSERT_TRUE(RunMainLoopUntil([&] { return source->done && text->done; }));
+  EXPECT_NE(source->text.find("<p>first &amp; only</p>"), std::string::npos) << source->text;
+  EXPECT_EQ(text->text, "first & only");
+
+  std::thread([browser] { browser->GetHost()->SetZoomLevel(2.0); }).join();
+  ASSERT_TRUE(RunMainLoopUntil([&] { return std::abs(browser->GetHost()->GetZoomLevel() - 2.0) < 1e-6; }));
 }
 
 }  // namespace
