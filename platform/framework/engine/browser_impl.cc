@@ -116,6 +116,10 @@ cef_errorcode_t NetworkErrorOf(const GError* error) {
     switch (error->code) {
       case G_IO_ERROR_CANCELLED:
         return ERR_ABORTED;
+      case G_IO_ERROR_NOT_FOUND:
+        return ERR_FILE_NOT_FOUND;
+      case G_IO_ERROR_PERMISSION_DENIED:
+        return ERR_ACCESS_DENIED;
       case G_IO_ERROR_CONNECTION_REFUSED:
         return ERR_CONNECTION_REFUSED;
       case G_IO_ERROR_TIMED_OUT:

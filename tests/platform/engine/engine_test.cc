@@ -11,6 +11,8 @@
 #include "include/cef_client.h"
 #include "include/cef_request_context.h"
 #include "include/test/cef_framework_testing.h"
+#include "include/wrapper/cef_closure_task.h"
+#include "tests/services/websocket/tls_test_server.h"
 #include "tests/support/child_processes.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/http_fixture.h"
@@ -378,6 +380,78 @@ TEST_F(EngineTest, HistorySourceTextAndZoomWorkOnThePage) {
 
   std::thread([browser] { browser->GetHost()->SetZoomLevel(2.0); }).join();
   ASSERT_TRUE(RunMainLoopUntil([&] { return std::abs(browser->GetHost()->GetZoomLevel() - 2.0) < 1e-6; }));
+}
+
+TEST_F(EngineTest, FailedLoadsGiveTheFrameworksCodes) {
+  CefRefPtr<CefBrowser> browser = client_->Open("nosuch://thing");
+  ASSERT_TRUE(client_->WaitFor("idle"));
+  EXPECT_TRUE(client_->Saw("protocol nosuch://thing"));
+  EXPECT_TRUE(client_->Saw("main error -302 nosuch://thing"));
+  client_->Clear();
+  browser->GetMainFrame()->LoadURL("file:///nonexistent/error.html");
+  ASSERT_TRUE(client_->WaitFor("idle"));
+  EXPECT_TRUE(client_->Saw("main error -6 file:///nonexistent/error.html"));
+}
+
+TEST_F(EngineTest, CertificateErrorsReachTheClientWithTheCertificateAndEndTheLoad) {
+  websocket_test::TestCertificates certificates;
+  struct Case {
+    const websocket_test::KeyPair& identity;
+    cef_errorcode_t error;
+    const char* subject;
+  } cases[] = {
+      {certificates.wrong_host(), ERR_CERT_COMMON_NAME_INVALID, "wrong.example"},
+      {certificates.self_signed(), ERR_CERT_AUTHORITY_INVALID, "localhost"},
+  };
+  CefRefPtr<CefBrowser> browser = client_->Open("about:blank");
+  ASSERT_TRUE(client_->WaitFor("idle"));
+  for (const Case& c : cases) {
+    websocket_test::TlsTestServer server(c.identity);
+    const std::string url = "https://127.0.0.1:" + std::to_string(server.port()) + "/";
+    client_->Clear();
+    browser->GetMainFrame()->LoadURL(url);
+    ASSERT_TRUE(client_->WaitFor("idle")) << url;
+    EXPECT_TRUE(client_->Saw("certificate " + std::to_string(c.error) + " " + url + " " + c.subject)) << c.subject;
+    EXPECT_TRUE(client_->Saw("main error " + std::to_string(c.error) + " " + url)) << c.subject;
+  }
+}
+
+TEST_F(EngineTest, TheBrowsersIdentifiersHoldAcrossOriginsAndOnBothSides) {
+  client_->resources = [](CefRefPtr<CefRequest> request) {
+    return new test_support::StringResourceHandler("<title>" + request->GetURL().ToString() + "</title>");
+  };
+  CefRefPtr<CefBrowser> browser = client_->Open("http://a.test/");
+  ASSERT_TRUE(client_->WaitFor("title http://a.test/"));
+  const int identifier = browser->GetIdentifier();
+  const int64_t main_frame = browser->GetMainFrame()->GetIdentifier();
+  browser->GetMainFrame()->LoadURL("http://b.test/");
+  ASSERT_TRUE(client_->WaitFor("title http://b.test/"));
+  // The renderer finds the frame the browser process names, by the
+  // identifiers both sides share.
+  EXPECT_EQ(client_->Evaluate("location.origin"), "http://b.test");
+  EXPECT_EQ(browser->GetIdentifier(), identifier);
+  EXPECT_EQ(browser->GetMainFrame()->GetIdentifier(), main_frame);
+}
+
+// The framework starts only where it can show pages, and says so before it
+// calls the application.
+TEST(EngineStartTest, WithoutADisplayInitializeFailsBeforeTheApplicationHearsAnything) {
+  struct App : CefApp, CefBrowserProcessHandler {
+    int calls = 0;
+    void OnBeforeCommandLineProcessing(const CefString&, CefRefPtr<CefCommandLine>) override { ++calls; }
+    void OnRegisterCustomSchemes(CefRawPtr<CefSchemeRegistrar>) override { ++calls; }
+    CefRefPtr<CefBrowserProcessHandler> GetBrowserProcessHandler() override { return this; }
+    void OnContextInitialized() override { ++calls; }
+    IMPLEMENT_REFCOUNTING(App);
+  };
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  CefRefPtr<App> app = new App();
+  static const char* argv[] = {"engine_tests"};
+  EXPECT_FALSE(CefInitialize(CefMainArgs(1, const_cast<char**>(argv)), CefSettings(), app, nullptr));
+  EXPECT_EQ(app->calls, 0);
+  EXPECT_FALSE(CefPostTask(TID_UI, base::Closure([] {})));
+  CefShutdown();
 }
 
 }  // namespace
