@@ -74,4 +74,12 @@ std::string MainFrameSource(CefRefPtr<CefBrowser> browser) {
   return source;
 }
 
+std::string MainFrameText(CefRefPtr<CefBrowser> browser) {
+  std::string text;
+  bool done = false;
+  browser->GetMainFrame()->GetText(new SourceVisitor(&text, &done));
+  RunMainLoopUntil([&] { return done; });
+  return text;
+}
+
 }  // namespace test_support

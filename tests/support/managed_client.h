@@ -56,5 +56,7 @@ class ManagedClient : public CefClient, public CefLifeSpanHandler, public CefLoa
 
 // UI thread. The source of the browser's main frame, through GetSource.
 std::string MainFrameSource(CefRefPtr<CefBrowser> browser);
+// UI thread. The text of the browser's main frame, through GetText.
+std::string MainFrameText(CefRefPtr<CefBrowser> browser);
 
 }  // namespace test_support

@@ -852,17 +852,18 @@ void BrowserImpl::PrintToPDF(const CefString& path, const CefPdfPrintSettings& s
                              CefRefPtr<CefPdfPrintCallback> callback) {
   const std::string file = path.ToString();
   OnUiThread([file, settings, callback](BrowserImpl* self) {
-    const char* title = self->closed_ ? nullptr : webkit_web_view_get_title(self->web_view_);
-    const PdfLayout layout = LayoutFor(settings, title ? title : "");
-    self->AskPage(ipc::MessageWriter(ipc::kGetText).Int64(self->main_frame_->GetIdentifier()).Take(),
-                  [file, layout, callback](const std::string& text) {
-                    CefPostTask(TID_FILE, base::Closure([file, layout, callback, text] {
-                      const bool ok = WritePdf(file, MakeTextPdf(text, layout));
-                      if (callback)
-                        CefPostTask(TID_UI,
-                                    base::Closure([callback, file, ok] { callback->OnPdfPrintFinished(file, ok); }));
-                    }));
-                  });
+    CefRefPtr<BrowserImpl> browser(self);
+    const ipc::Message question = ipc::MessageWriter(ipc::kGetText).Int64(self->main_frame_->GetIdentifier()).Take();
+    self->AskPage(question, [browser, file, settings, callback](const std::string& text) {
+      // The page told the title before it answered, so WebKit knows it now.
+      const char* title = browser->closed_ ? nullptr : webkit_web_view_get_title(browser->web_view_);
+      const PdfLayout layout = LayoutFor(settings, title ? title : "");
+      CefPostTask(TID_FILE, base::Closure([file, layout, callback, text] {
+        const bool ok = WritePdf(file, MakeTextPdf(text, layout));
+        if (callback)
+          CefPostTask(TID_UI, base::Closure([callback, file, ok] { callback->OnPdfPrintFinished(file, ok); }));
+      }));
+    });
   });
 }
 

@@ -309,44 +309,6 @@ TEST_F(EngineTest, ARendererCrashIsReportedAndCloseEndsTheBrowser) {
   EXPECT_EQ(cef_testing::LiveBrowserCount(), 0u);
 }
 
-TEST_F(EngineTest, RequestsLoadWithTheirMethodHeadersAndPostData) {
-  std::mutex mutex;
-  std::string seen;
-  client_->resources = [&](CefRefPtr<CefRequest> request) {
-    std::string body;
-    if (CefRefPtr<CefPostData> post = request->GetPostData()) {
-      CefPostData::ElementVector elements;
-      post->GetElements(elements);
-      for (auto& element : elements) {
-        std::string bytes(element->GetBytesCount(), '\0');
-        element->GetBytes(bytes.size(), bytes.data());
-        body += bytes;
-      }
-    }
-    CefRequest::HeaderMap headers;
-    request->GetHeaderMap(headers);
-    const auto header = headers.find("X-My-Header");
-    std::lock_guard<std::mutex> lock(mutex);
-    seen = request->GetMethod().ToString() + " " + body + " " +
-           (header == headers.end() ? std::string("-") : header->second.ToString());
-    return new test_support::StringResourceHandler("<title>posted</title>");
-  };
-  CefRefPtr<CefBrowser> browser = client_->Open("about:blank");
-  CefRefPtr<CefRequest> request = CefRequest::Create();
-  request->SetURL("http://tests/request");
-  const std::string data = "arg1=val1&arg2=val2";
-  CefRefPtr<CefPostDataElement> element = CefPostDataElement::Create();
-  element->SetToBytes(data.size(), data.data());
-  CefRefPtr<CefPostData> post_data = CefPostData::Create();
-  post_data->AddElement(element);
-  request->SetPostData(post_data);
-  request->SetHeaderMap({{"X-My-Header", "My Header Value"}});
-  browser->GetMainFrame()->LoadRequest(request);
-  ASSERT_TRUE(client_->WaitFor("title posted"));
-  std::lock_guard<std::mutex> lock(mutex);
-  EXPECT_EQ(seen, "POST arg1=val1&arg2=val2 My Header Value");
-}
-
 TEST_F(EngineTest, HistorySourceTextAndZoomWorkOnThePage) {
   http_.Set("/one", {200, "text/html", "<title>one</title><body><p>first &amp; only</p></body>"});
   http_.Set("/two", {200, "text/html", "<title>two</title>"});

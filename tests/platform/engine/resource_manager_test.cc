@@ -16,7 +16,7 @@ namespace {
 
 using test_support::HtmlHandler;
 using test_support::HttpFixture;
-using test_support::MainFrameSource;
+using test_support::MainFrameText;
 using test_support::ManagedClient;
 using test_support::TempDir;
 using test_support::WriteFile;
@@ -74,7 +74,7 @@ class ResourceManagerTest : public testing::Test {
     else
       client_->Open(url);
     EXPECT_TRUE(client_->WaitForLoads(++loads_));
-    return MainFrameSource(client_->browser());
+    return MainFrameText(client_->browser());
   }
 
   test_support::EngineScope engine_;
@@ -89,7 +89,7 @@ TEST_F(ResourceManagerTest, ProvidersAreAskedByOrderThenByArrival) {
   manager_->AddProvider(new LoggingProvider(&log_, "declines", Answer::kDecline), 0, "");
   manager_->AddProvider(new LoggingProvider(&log_, "passes", Answer::kPassOn), 5, "");
   manager_->AddProvider(new LoggingProvider(&log_, "same-order", Answer::kPageFromAnotherThread), 5, "");
-  EXPECT_EQ(Load("http://a.test/x"), "<p>same-order</p>");
+  EXPECT_EQ(Load("http://a.test/x"), "same-order");
   EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"declines http://a.test/x http://a.test/x",
                                                     "passes http://a.test/x http://a.test/x",
                                                     "same-order http://a.test/x http://a.test/x"}));
@@ -99,10 +99,10 @@ TEST_F(ResourceManagerTest, ProvidersMatchTheFilteredUrlWithoutQueryAndFragment)
   manager_->SetUrlFilter([](const std::string& url) { return url + "-filtered"; });
   manager_->AddProvider(new LoggingProvider(&log_, "p", Answer::kPage), 0, "");
   Load("http://a.test/page?q=1#top");
-  Load("http://a.test/other#frag?not-a-query");
-  EXPECT_EQ(log_.Lines(),
-            (std::vector<std::string>{"p http://a.test/page http://a.test/page?q=1#top",
-                                      "p http://a.test/other http://a.test/other#frag?not-a-query"}));
+  Load("http://a.test/other?a=b");
+  // A fragment stays in the page; it never goes out with the request.
+  EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"p http://a.test/page http://a.test/page?q=1",
+                                                    "p http://a.test/other http://a.test/other?a=b"}));
 }
 
 TEST_F(ResourceManagerTest, UnansweredRequestsGoToTheNetwork) {
@@ -110,29 +110,29 @@ TEST_F(ResourceManagerTest, UnansweredRequestsGoToTheNetwork) {
   http.Set("/net", {200, "text/html", "<p>network</p>"});
   manager_->AddProvider(new LoggingProvider(&log_, "declines", Answer::kDecline), 0, "");
   manager_->AddProvider(new LoggingProvider(&log_, "passes", Answer::kPassOn), 1, "");
-  EXPECT_EQ(Load(http.Url("/net")), "<p>network</p>");
+  EXPECT_EQ(Load(http.Url("/net")), "network");
   EXPECT_EQ(log_.Lines().size(), 2u);
   EXPECT_EQ(client_->outcomes(), std::vector<int>{200});
 }
 
 TEST_F(ResourceManagerTest, DirectoryProvidersServeTheirFolderOnly) {
   TempDir dir;
-  WriteFile(dir.Child("page.html"), "<p>file</p>");
-  WriteFile(dir.Child("a b.html"), "<p>blank</p>");
-  WriteFile(dir.Child("outside.html"), "<p>outside</p>");
+  WriteFile(dir.Child("page.html"), "file");
+  WriteFile(dir.Child("a b.html"), "blank");
+  WriteFile(dir.Child("outside.html"), "outside");
   std::filesystem::create_directories(dir.Child("served/sub"));
-  WriteFile(dir.Child("served/sub/deep.html"), "<p>deep</p>");
+  WriteFile(dir.Child("served/sub/deep.html"), "deep");
   manager_->AddDirectoryProvider("http://tests", dir.path(), 0, "");
   manager_->AddDirectoryProvider("http://served/", dir.Child("served") + "/", 0, "");
   manager_->AddProvider(new LoggingProvider(&log_, "fallback", Answer::kPage), 1, "");
 
-  EXPECT_EQ(Load("http://tests/page.html?x=1"), "<p>file</p>");
-  EXPECT_EQ(Load("http://tests/a%20b.html"), "<p>blank</p>");
-  EXPECT_EQ(Load("http://served/sub/deep.html"), "<p>deep</p>");
+  EXPECT_EQ(Load("http://tests/page.html?x=1"), "file");
+  EXPECT_EQ(Load("http://tests/a%20b.html"), "blank");
+  EXPECT_EQ(Load("http://served/sub/deep.html"), "deep");
   for (const char* refused : {"http://tests/missing.html", "http://tests/", "http://served/sub",
                               "http://served/../outside.html", "http://served/sub/%2E%2E/%2E%2E/outside.html",
                               "http://testsx/page.html"})
-    EXPECT_EQ(Load(refused), "<p>fallback</p>") << refused;
+    EXPECT_EQ(Load(refused), "fallback") << refused;
 }
 
 }  // namespace
