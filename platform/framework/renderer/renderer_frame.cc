@@ -57,11 +57,12 @@ void RendererFrame::NewDocument() {
       webkit_frame_get_javascript_context_for_script_world(frame_, webkit_script_world_get_default());
   if (!IsMain())
     ReadPlace(ctx);
+  document_url_ = GetURL().ToString();
   browser_->Send(ipc::MessageWriter(ipc::kFrameDocument)
                      .Int64(identifier_)
                      .Int64(parent_identifier_)
                      .String(name_)
-                     .String(GetURL().ToString())
+                     .String(document_url_)
                      .Take());
   context_ = new V8ContextImpl(ctx, browser_, this);
   WatchFocus(this, webkit_frame_get_javascript_context_for_script_world(
@@ -83,7 +84,9 @@ void RendererFrame::ReleaseContext() {
   CefRefPtr<V8ContextImpl> context = context_;
   if (RendererProcess* process = RendererProcess::Get()) {
     ContextScope scope(context, true);
+    releasing_ = true;
     process->handler()->OnContextReleased(browser_, this, context);
+    releasing_ = false;
   }
   context_ = nullptr;
   context->Invalidate();
@@ -164,6 +167,8 @@ CefRefPtr<CefFrame> RendererFrame::GetParent() {
 }
 
 CefString RendererFrame::GetURL() {
+  if (releasing_)
+    return document_url_;
   const char* uri = OnRendererThread() ? webkit_frame_get_uri(frame_) : nullptr;
   return uri ? CefString(uri) : CefString();
 }

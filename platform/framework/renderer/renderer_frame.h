@@ -47,7 +47,8 @@ class RendererFrame : public CefFrame {
   CefString GetName() override { return name_; }
   int64_t GetIdentifier() override { return identifier_; }
   CefRefPtr<CefFrame> GetParent() override;
-  // WebKit's own record of the frame's address, never the page's.
+  // WebKit's own record of the frame's address, never the page's. While the
+  // document's context is released, the address of the leaving document.
   CefString GetURL() override;
   CefRefPtr<CefBrowser> GetBrowser() override;
 
@@ -81,6 +82,9 @@ class RendererFrame : public CefFrame {
   const int64_t identifier_;
   int64_t parent_identifier_;
   std::string name_;
+  // WebKit's address of the document the context belongs to.
+  std::string document_url_;
+  bool releasing_ = false;
   CefRefPtr<V8ContextImpl> context_;
 
   IMPLEMENT_REFCOUNTING(RendererFrame);
