@@ -77,6 +77,8 @@ bool RecordingClient::DoClose(CefRefPtr<CefBrowser>) {
 }
 
 void RecordingClient::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
+  if (router)
+    router->OnBeforeClose(browser);
   events.push_back("closed " + std::to_string(browser->GetIdentifier()));
 }
 
@@ -118,8 +120,10 @@ bool RecordingClient::OnJSDialog(CefRefPtr<CefBrowser>, const CefString& origin_
   return dialogs && dialogs(type, text.ToString(), callback);
 }
 
-bool RecordingClient::OnBeforeBrowse(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
-                                     bool) {
+bool RecordingClient::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                     CefRefPtr<CefRequest> request, bool) {
+  if (router)
+    router->OnBeforeBrowse(browser, frame);
   events.push_back("browse " + FramePart(frame) + " " + request->GetURL().ToString());
   return false;
 }
@@ -155,12 +159,16 @@ bool RecordingClient::OnCertificateError(CefRefPtr<CefBrowser>, cef_errorcode_t 
   return false;
 }
 
-void RecordingClient::OnRenderProcessTerminated(CefRefPtr<CefBrowser>, cef_termination_status_t status) {
+void RecordingClient::OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser, cef_termination_status_t status) {
+  if (router)
+    router->OnRenderProcessTerminated(browser);
   events.push_back("renderer gone " + std::to_string(status));
 }
 
-bool RecordingClient::OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefProcessId,
+bool RecordingClient::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefProcessId source_process,
                                                CefRefPtr<CefProcessMessage> message) {
+  if (router)
+    router->OnProcessMessageReceived(browser, source_process, message);
   messages.push_back(message);
   events.push_back("message " + message->GetName().ToString());
   return true;

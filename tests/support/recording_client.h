@@ -10,6 +10,7 @@
 
 #include "include/cef_client.h"
 #include "include/cef_request_context.h"
+#include "include/wrapper/cef_message_router.h"
 
 namespace test_support {
 
@@ -47,6 +48,9 @@ class RecordingClient : public CefClient,
   ResourceFunction resources;
   CefRefPtr<CefResponseFilter> filter;
   DialogFunction dialogs;
+  // Hears the page's queries and the browser's ends, as the shell's client
+  // handler makes it.
+  CefRefPtr<CefMessageRouterBrowserSide> router;
 
   // Any thread: the requests OnBeforeResourceLoad saw, in order.
   std::vector<CefRefPtr<CefRequest>> ResourceRequests();

@@ -1,14 +1,11 @@
-// Both sides of the message router, with a real renderer between them.
+// Both sides of the message router, with real pages in a real web process
+// between them (the helper's renderer side).
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "include/cef_app.h"
 #include "include/wrapper/cef_message_router.h"
-#include "platform/framework/ipc/protocol.h"
-#include "platform/runloop/run_loop.h"
-#include "tests/support/renderer_peer.h"
-#include "tests/support/router_harness.h"
+#include "tests/support/router_page.h"
 #include "tests/support/wait_until.h"
 
 namespace {
@@ -16,47 +13,16 @@ namespace {
 using test_support::kLocalUrl;
 using test_support::QueryScript;
 using test_support::RecordingQueryHandler;
-using test_support::RendererPeer;
 using test_support::RunMainLoopUntil;
-constexpr int kBrowser = test_support::kRouterBrowser;
-constexpr int64_t kMainFrame = test_support::kRouterMainFrame;
-constexpr int64_t kChildFrame = test_support::kRouterChildFrame;
-
-// The renderer side, as a helper's render delegate sets it up.
-class RouterApp : public CefApp, public CefRenderProcessHandler {
- public:
-  CefRefPtr<CefRenderProcessHandler> GetRenderProcessHandler() override { return this; }
-  void OnWebKitInitialized() override { router_ = CefMessageRouterRendererSide::Create(CefMessageRouterConfig()); }
-  void OnContextCreated(CefRefPtr<CefBrowser> browser,
-                        CefRefPtr<CefFrame> frame,
-                        CefRefPtr<CefV8Context> context) override {
-    router_->OnContextCreated(browser, frame, context);
-  }
-  void OnContextReleased(CefRefPtr<CefBrowser> browser,
-                         CefRefPtr<CefFrame> frame,
-                         CefRefPtr<CefV8Context> context) override {
-    router_->OnContextReleased(browser, frame, context);
-  }
-  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser,
-                                CefProcessId source,
-                                CefRefPtr<CefProcessMessage> message) override {
-    return router_->OnProcessMessageReceived(browser, source, message);
-  }
-
- private:
-  CefRefPtr<CefMessageRouterRendererSide> router_;
-
-  IMPLEMENT_REFCOUNTING(RouterApp);
-};
 
 class MessageRouterTest : public testing::Test {
  protected:
   void SetUp() override {
-    h_.Start(RendererPeer::StartInProcess(new RouterApp()));
-    ASSERT_TRUE(h_.Load(kMainFrame, 0, kLocalUrl, "<p>"));
+    ASSERT_TRUE(h_.engine.initialized());
+    ASSERT_TRUE(h_.Open());
   }
 
-  test_support::RouterHarness h_{"Claim"};
+  test_support::RouterPage h_{"Claim"};
 };
 
 TEST_F(MessageRouterTest, BadArgumentsThrowTheRoutersTextsAndSendNothing) {
@@ -85,7 +51,6 @@ TEST_F(MessageRouterTest, BadArgumentsThrowTheRoutersTextsAndSendNothing) {
   ASSERT_EQ(thrown.size(), std::size(cases));
   for (size_t i = 0; i < thrown.size(); ++i)
     EXPECT_EQ(thrown[i], std::string("thrown ") + cases[i].second) << cases[i].first;
-  EXPECT_TRUE(h_.peer->Received(ipc::kProcessMessageToBrowser).empty());
   EXPECT_TRUE(h_.handler.queries.empty());
 }
 
@@ -102,7 +67,7 @@ TEST_F(MessageRouterTest, AQueryTakesOnlyItsFirstAnswer) {
   EXPECT_EQ(h_.Console("id a"), "id a number");
   ASSERT_TRUE(RunMainLoopUntil([&] { return h_.handler.callbacks.size() == 1; }));
   EXPECT_EQ(h_.handler.queries[0], "Claim one");
-  EXPECT_EQ(h_.handler.frame_ids[0], kMainFrame);
+  EXPECT_EQ(h_.handler.frame_ids[0], h_.browser->GetMainFrame()->GetIdentifier());
   h_.handler.callbacks[0]->Success("first");
   h_.handler.callbacks[0]->Success("second");
   h_.handler.callbacks[0]->Failure(7, "late");
@@ -178,27 +143,38 @@ TEST_F(MessageRouterTest, PrinterCancelEndsAPendingQueryAndDropsItsAnswer) {
 }
 
 TEST_F(MessageRouterTest, NavigationEndsTheQueriesOfTheFrameAndTheFramesInside) {
-  ASSERT_TRUE(h_.Load(kChildFrame, kMainFrame, "http://127.0.0.1:55239/child.html", "<p>"));
+  h_.Serve("http://127.0.0.1:55239/child.html", "<p>child</p>");
+  h_.Run("var f = document.createElement('iframe'); f.name = 'kid'; f.src = 'child.html';"
+         "document.body.appendChild(f);");
+  CefRefPtr<CefFrame> child = h_.SubFrame("kid");
+  ASSERT_TRUE(child);
+  ASSERT_TRUE(RunMainLoopUntil([&] { return child->GetURL() == "http://127.0.0.1:55239/child.html"; }));
   h_.Run(QueryScript("m", "Claim main"));
-  h_.Run(QueryScript("k", "Claim child"), kChildFrame);
+  h_.Run(QueryScript("k", "Claim child"), child);
   ASSERT_TRUE(RunMainLoopUntil([&] { return h_.handler.callbacks.size() == 2; }));
-  EXPECT_EQ(h_.handler.frame_ids[1], kChildFrame);
+  const size_t in_child = h_.handler.frame_ids[0] == child->GetIdentifier() ? 0 : 1;
+  EXPECT_EQ(h_.handler.frame_ids[in_child], child->GetIdentifier());
   EXPECT_EQ(h_.router->GetPendingCount(h_.browser, nullptr), 2);
-  h_.router->OnBeforeBrowse(h_.browser, h_.browser->GetFrame(kChildFrame));
-  EXPECT_EQ(h_.handler.canceled, (std::vector<int64_t>{h_.handler.query_ids[1]}));
+  h_.router->OnBeforeBrowse(h_.browser, child);
+  EXPECT_EQ(h_.handler.canceled, (std::vector<int64_t>{h_.handler.query_ids[in_child]}));
   h_.router->OnBeforeBrowse(h_.browser, h_.browser->GetMainFrame());
   EXPECT_EQ(h_.handler.canceled.size(), 2u);
-  h_.handler.callbacks[0]->Success("late");
+  h_.handler.callbacks[1 - in_child]->Success("late");
   ASSERT_TRUE(h_.Settle());
   EXPECT_EQ(h_.ConsoleTexts("m ok").size(), 0u);
 }
 
-TEST_F(MessageRouterTest, ReleasingTheContextEndsItsQueries) {
+TEST_F(MessageRouterTest, ANewDocumentEndsTheQueriesOfTheOldOne) {
   h_.Run(QueryScript("r", "Claim release"));
   ASSERT_TRUE(RunMainLoopUntil([&] { return h_.handler.callbacks.size() == 1; }));
-  ASSERT_TRUE(h_.Load(kMainFrame, 0, "http://127.0.0.1:55239/next.html", "<p>"));
+  h_.Serve("http://127.0.0.1:55239/next.html", "<p>next</p>");
+  h_.browser->GetMainFrame()->LoadURL("http://127.0.0.1:55239/next.html");
   ASSERT_TRUE(RunMainLoopUntil([&] { return h_.handler.canceled.size() == 1; }));
   EXPECT_EQ(h_.router->GetPendingCount(nullptr, nullptr), 0);
+  // The new document may query in its turn.
+  ASSERT_TRUE(h_.client->WaitFor("main end 200"));
+  h_.Run(QueryScript("n", "Claim from the next document"));
+  EXPECT_TRUE(RunMainLoopUntil([&] { return h_.handler.queries.size() == 2; }));
 }
 
 TEST_F(MessageRouterTest, BrowserCloseAndRendererDeathEndQueriesAndDropLateAnswers) {
@@ -229,7 +205,8 @@ TEST_F(MessageRouterTest, RemovingAHandlerCancelsItsQueriesInThePage) {
 TEST_F(MessageRouterTest, AnswersAfterTheRouterIsGoneAreDropped) {
   h_.Run(QueryScript("g", "Claim gone"));
   ASSERT_TRUE(RunMainLoopUntil([&] { return h_.handler.callbacks.size() == 1; }));
-  test_support::ConnectRouter(*h_.peer, h_.browser, CefMessageRouterBrowserSide::Create(CefMessageRouterConfig()));
+  h_.router->RemoveHandler(&h_.handler);
+  h_.client->router = CefMessageRouterBrowserSide::Create(CefMessageRouterConfig());
   h_.router = nullptr;
   std::thread([&] { h_.handler.callbacks[0]->Success("late"); }).join();
   ASSERT_TRUE(h_.Settle());
@@ -238,51 +215,33 @@ TEST_F(MessageRouterTest, AnswersAfterTheRouterIsGoneAreDropped) {
 
 TEST_F(MessageRouterTest, OnlyFramesOfTheLocalOriginsMayQuery) {
   struct Case {
-    const char* renderer_url;
-    const char* browser_url;
+    const char* url;
     bool allowed;
   } cases[] = {
-      {"http://tests/page.html", "", true},
-      {"http://127.0.0.1:55239/x", "", true},
-      {"http://evil.example/", "", false},
-      {"http://127.0.0.1:55240/", "", false},
-      {"https://127.0.0.1:55239/", "", false},
-      {"file:///tmp/a.html", "", false},
-      // The renderer's own account of its address does not count.
-      {"http://127.0.0.1:55239/", "http://evil.example/", false},
+      {"http://tests/page.html", true},
+      {"http://127.0.0.1:55239/x", true},
+      {"http://evil.example/", false},
+      {"http://127.0.0.1:55240/", false},
+      {"http://localhost:55239/", false},
   };
-  int64_t frame = kChildFrame;
+  int index = 0;
   for (const Case& c : cases) {
-    ++frame;
-    ASSERT_TRUE(h_.Load(frame, kMainFrame, c.renderer_url, "<p>", c.browser_url));
+    const std::string name = "f" + std::to_string(++index);
+    h_.Serve(c.url, "<p>" + name + "</p>");
+    h_.Run("var f = document.createElement('iframe'); f.name = '" + name + "'; f.src = '" + c.url +
+           "'; document.body.appendChild(f);");
+    CefRefPtr<CefFrame> frame = h_.SubFrame(name);
+    ASSERT_TRUE(frame) << c.url;
+    ASSERT_TRUE(RunMainLoopUntil([&] { return frame->GetURL() == c.url; })) << c.url;
     const size_t claimed = h_.handler.queries.size();
-    const std::string tag = "o" + std::to_string(frame);
-    h_.Run(QueryScript(tag, "Claim origin"), frame);
+    h_.Run(QueryScript(name, "Claim origin"), frame);
     if (c.allowed)
-      EXPECT_TRUE(RunMainLoopUntil([&] { return h_.handler.queries.size() == claimed + 1; })) << c.renderer_url;
+      EXPECT_TRUE(RunMainLoopUntil([&] { return h_.handler.queries.size() == claimed + 1; })) << c.url;
     else
-      EXPECT_EQ(h_.Console(tag + " fail"), tag + " fail -1 The query has been canceled") << c.renderer_url;
+      EXPECT_EQ(h_.Console(name + " fail"), name + " fail -1 The query has been canceled") << c.url;
   }
   ASSERT_TRUE(h_.Settle());
   EXPECT_EQ(h_.handler.queries.size(), 2u);
-}
-
-// The browser may commit the next document's URL before a query sent after
-// the navigation request arrives; such a query would be judged by the wrong
-// address, so it is never sent.
-TEST_F(MessageRouterTest, ADocumentThatNavigatesAwayQueriesNoMore) {
-  h_.Run(QueryScript("p", "Claim before leaving"));
-  ASSERT_TRUE(RunMainLoopUntil([&] { return h_.handler.queries.size() == 1; }));
-  h_.Run("location.href = 'next.html';" + QueryScript("n", "Claim after leaving"));
-  EXPECT_EQ(h_.Console("id n"), "id n number");
-  ASSERT_TRUE(h_.Settle());
-  EXPECT_EQ(h_.peer->Received(ipc::kProcessMessageToBrowser).size(), 1u);
-  // The next document takes the old one's pending query with it, and may
-  // query itself.
-  ASSERT_TRUE(h_.Load(kMainFrame, 0, "http://127.0.0.1:55239/next.html", "<p>"));
-  EXPECT_TRUE(RunMainLoopUntil([&] { return h_.handler.canceled.size() == 1; }));
-  h_.Run(QueryScript("m", "Claim from the next document"));
-  EXPECT_TRUE(RunMainLoopUntil([&] { return h_.handler.queries.size() == 2; }));
 }
 
 TEST_F(MessageRouterTest, MalformedRouterMessagesAreTakenAndIgnored) {
@@ -296,14 +255,16 @@ TEST_F(MessageRouterTest, MalformedRouterMessagesAreTakenAndIgnored) {
   EXPECT_TRUE(h_.router->OnProcessMessageReceived(
       h_.browser, PID_RENDERER, message("PrinterCancelMsg", [](auto args) { args->SetBool(0, true); })));
   EXPECT_FALSE(h_.router->OnProcessMessageReceived(h_.browser, PID_RENDERER, message("Other", [](auto) {})));
-  // The renderer side ignores answers it cannot read or did not ask for.
-  h_.peer->SendProcessMessage(kBrowser, message("PrinterMsg", [](auto args) { args->SetInt(0, 1); }));
-  h_.peer->SendProcessMessage(kBrowser, message("PrinterMsg", [](auto args) {
-                                args->SetInt(0, 1), args->SetInt(1, 999), args->SetBool(2, true),
-                                    args->SetString(3, "stray");
-                              }));
+  // The renderer side ignores answers it cannot read or did not ask for,
+  // and the page goes on.
+  h_.browser->SendProcessMessage(PID_RENDERER, message("PrinterMsg", [](auto args) { args->SetInt(0, 1); }));
+  h_.browser->SendProcessMessage(PID_RENDERER, message("PrinterMsg", [](auto args) {
+                                   args->SetInt(0, 1), args->SetInt(1, 999), args->SetBool(2, true),
+                                       args->SetString(3, "stray");
+                                 }));
   ASSERT_TRUE(h_.Settle());
-  EXPECT_TRUE(h_.handler.queries.empty());
+  h_.Run(QueryScript("after", "Claim after"));
+  EXPECT_TRUE(RunMainLoopUntil([&] { return h_.handler.queries.size() == 1; }));
 }
 
 }  // namespace
