@@ -1,43 +1,15 @@
+// The messages between the browser process and the web processes: values
+// in the payload, WebKit user messages around it, and the data a new web
+// process starts with.
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <webkit2/webkit2.h>
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
-#include "platform/framework/ipc/channel.h"
+#include "platform/framework/ipc/protocol.h"
+#include "platform/framework/ipc/user_message.h"
 #include "platform/framework/ipc/value_serialization.h"
+#include "platform/framework/ipc/web_process_data.h"
 
 namespace {
-
-class Inbox : public ipc::Channel::Delegate {
- public:
-  void OnMessageReceived(ipc::Message message) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    messages_.push_back(std::move(message));
-    changed_.notify_all();
-  }
-  void OnChannelClosed() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    closed_ = true;
-    changed_.notify_all();
-  }
-  bool WaitFor(size_t count) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return messages_.size() >= count || closed_; }) &&
-           messages_.size() >= count;
-  }
-  bool WaitClosed() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return closed_; });
-  }
-  std::vector<ipc::Message> messages_;
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool closed_ = false;
-};
 
 TEST(IpcTest, ProcessMessagesSurviveTheRoundTrip) {
   CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create("PrinterMsg");
@@ -89,36 +61,70 @@ TEST(IpcTest, TruncatedOrMalformedPayloadsAreRejected) {
   EXPECT_FALSE(ipc::ReadProcessMessage(reader));
 }
 
-TEST(IpcTest, ChannelsCarryMessagesBothWaysInOrderAndReportTheClose) {
-  int fds[2];
-  ASSERT_TRUE(ipc::CreateSocketPair(fds));
-  Inbox left_inbox, right_inbox;
-  auto left = std::make_unique<ipc::Channel>(fds[0], &left_inbox);
-  ipc::Channel right(fds[1], &right_inbox);
-  left->Start();
-  right.Start();
+TEST(IpcTest, UserMessagesCarryTheProtocolsKindsOnly) {
+  ipc::Message sent = ipc::MessageWriter(ipc::kExecuteJavaScript).Int64(-5).String("商户").Take();
+  WebKitUserMessage* user_message = ipc::ToUserMessage(sent);
+  ASSERT_TRUE(user_message);
+  g_object_ref_sink(user_message);
+  EXPECT_STREQ(webkit_user_message_get_name(user_message), "tillora.ExecuteJavaScript");
+  ipc::Message received;
+  ASSERT_TRUE(ipc::FromUserMessage(user_message, received));
+  g_object_unref(user_message);
+  EXPECT_EQ(received.kind, static_cast<uint32_t>(ipc::kExecuteJavaScript));
+  EXPECT_EQ(received.payload, sent.payload);
+  EXPECT_FALSE(ipc::ToUserMessage(ipc::Message{999, {}}));
 
-  std::thread sender([&] {
-    for (int i = 0; i < 100; ++i)
-      left->Send(ipc::MessageWriter(5).Int32(i).String(std::string(i * 1000, 'x')).Take());
-  });
-  right.Send(ipc::MessageWriter(6).Take());
-  sender.join();
-  ASSERT_TRUE(right_inbox.WaitFor(100));
-  for (int i = 0; i < 100; ++i) {
-    ipc::MessageReader reader(right_inbox.messages_[i]);
-    int32_t value = -1;
-    std::string text;
-    EXPECT_TRUE(reader.Int32(value) && reader.String(text));
-    EXPECT_EQ(value, i);
-    EXPECT_EQ(text.size(), static_cast<size_t>(i * 1000));
+  // Another name, or parameters that are not bytes, are not the protocol's.
+  struct Case {
+    const char* name;
+    GVariant* parameters;
+  } foreign[] = {
+      {"other.Message", g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, "ab", 2, 1)},
+      {"tillora.ExecuteJavaScript", g_variant_new_string("ab")},
+      {"tillora.ExecuteJavaScript", nullptr},
+  };
+  for (const Case& c : foreign) {
+    WebKitUserMessage* odd = WEBKIT_USER_MESSAGE(g_object_ref_sink(webkit_user_message_new(c.name, c.parameters)));
+    ipc::Message untouched{7, {1}};
+    EXPECT_FALSE(ipc::FromUserMessage(odd, untouched)) << c.name;
+    g_object_unref(odd);
   }
-  ASSERT_TRUE(left_inbox.WaitFor(1));
-  EXPECT_EQ(left_inbox.messages_[0].kind, 6u);
+}
 
-  left.reset();
-  EXPECT_TRUE(right_inbox.WaitClosed());
-  EXPECT_FALSE(right.Send(ipc::MessageWriter(1).Take()));
+TEST(IpcTest, AWebProcessGetsItsCommandLineExtraInformationAndToken) {
+  ipc::WebProcessData data;
+  data.argv = {"/bundle/tillora Helper.so", "--type=renderer", "--lang=zh-CN"};
+  data.extra_info = CefListValue::Create();
+  data.extra_info->SetString(0, "商户");
+  data.extra_info->SetInt(1, 3);
+  data.request_token = "0123456789abcdef0123456789abcdef";
+  GVariant* variant = g_variant_ref_sink(ipc::ToVariant(data));
+  ipc::WebProcessData back;
+  ASSERT_TRUE(ipc::FromVariant(variant, back));
+  g_variant_unref(variant);
+  EXPECT_EQ(back.argv, data.argv);
+  ASSERT_TRUE(back.extra_info);
+  EXPECT_EQ(back.extra_info->GetString(0).ToString(), "商户");
+  EXPECT_EQ(back.extra_info->GetInt(1), 3);
+  EXPECT_EQ(back.request_token, data.request_token);
+
+  for (GVariant* odd : {g_variant_new_string("fd=3"), g_variant_new("(asays)", nullptr, nullptr, "token"),
+                        static_cast<GVariant*>(nullptr)}) {
+    if (odd)
+      g_variant_ref_sink(odd);
+    ipc::WebProcessData refused;
+    EXPECT_FALSE(ipc::FromVariant(odd, refused));
+    if (odd)
+      g_variant_unref(odd);
+  }
+}
+
+TEST(IpcTest, MainFramesHaveIdentifiersOfTheirOwnPerBrowser) {
+  EXPECT_NE(ipc::MainFrameIdentifier(7), ipc::MainFrameIdentifier(8));
+  EXPECT_GT(ipc::MainFrameIdentifier(7), int64_t{1} << 48) << "above WebKit's frame identifiers";
+  EXPECT_EQ(ipc::KindOfName(ipc::KindName(ipc::kFrameGone)), static_cast<uint32_t>(ipc::kFrameGone));
+  EXPECT_EQ(ipc::KindOfName("tillora.Nothing"), 0u);
+  EXPECT_EQ(ipc::KindOfName(nullptr), 0u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/support/child_processes.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <optional>
@@ -38,6 +39,14 @@ std::vector<ChildProcess> ChildProcesses() {
       children.push_back(*process);
   }
   return children;
+}
+
+void KillWebProcesses() {
+  for (const ChildProcess& child : ChildProcesses()) {
+    // The kernel keeps fifteen characters of a process's name.
+    if (child.name.compare(0, 15, std::string("WebKitWebProcess").substr(0, 15)) == 0 && !child.ended)
+      kill(child.pid, SIGKILL);
+  }
 }
 
 }  // namespace test_support

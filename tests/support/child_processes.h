@@ -17,4 +17,7 @@ struct ChildProcess {
 
 std::vector<ChildProcess> ChildProcesses();
 
+// Ends this process's WebKit web processes at once, as a crash would.
+void KillWebProcesses();
+
 }  // namespace test_support

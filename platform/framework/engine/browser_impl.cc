@@ -8,6 +8,7 @@
 #include "include/base/cef_logging.h"
 #include "include/cef_stream.h"
 #include "include/wrapper/cef_closure_task.h"
+#include "platform/framework/engine/child_descriptors.h"
 #include "platform/framework/engine/dialog_callback.h"
 #include "platform/framework/engine/engine_error.h"
 #include "platform/framework/engine/load_result.h"
@@ -249,6 +250,9 @@ BrowserImpl::BrowserImpl(const CefWindowInfo& window_info, CefRefPtr<CefClient> 
   if (settings.windowless_frame_rate > 0)
     windowless_frame_rate_ = settings.windowless_frame_rate;
   const CefSettings framework_settings = FrameworkSettings();
+  // A new web view may start a web process, and its context the network
+  // process.
+  KeepDescriptorsFromChildren();
   WebKitSettings* web_settings = NewSettings(settings, framework_settings);
   if (opener_view) {
     // A popup shares its opener's web process, so the page can reach it.

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "include/wrapper/cef_closure_task.h"
+#include "platform/framework/engine/child_descriptors.h"
 #include "platform/framework/engine/loopback_proxy.h"
 #include "platform/framework/engine/scheme_request.h"
 #include "platform/framework/engine/subprocess_path.h"
@@ -118,6 +119,8 @@ ipc::WebProcessData RendererStart() {
 
 WebContext::WebContext(const std::string& cache_path)
     : run_folder_(cache_path.empty() ? NewRunFolder() : std::string()) {
+  // The context may start its network process from here on.
+  KeepDescriptorsFromChildren();
   WebKitWebsiteDataManager* manager = NewDataManager(cache_path.empty() ? run_folder_ : cache_path);
   RouteHttpThroughProxy(manager);
   context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager, nullptr));
@@ -181,6 +184,7 @@ void WebContext::RegisterScheme(const std::string& scheme) {
 }
 
 void WebContext::InitializeWebExtensions(WebKitWebContext* context, void*) {
+  KeepDescriptorsFromChildren();
   const ipc::WebProcessData data = RendererStart();
   webkit_web_context_set_web_extensions_directory(context, Folder(SubprocessPath()).c_str());
   webkit_web_context_set_web_extensions_initialization_user_data(context, ipc::ToVariant(data));

@@ -1,7 +1,11 @@
 // Browsers over WebKit: loads and their callbacks, frames, page events and
 // the renderer's end, through real pages in real web processes.
 #include <gtest/gtest.h>
-#include <signal.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +16,7 @@
 #include "include/cef_request_context.h"
 #include "include/test/cef_framework_testing.h"
 #include "include/wrapper/cef_closure_task.h"
-#include "tests/services/websocket/tls_test_server.h"
+#include "tests/services/websocket/test_certificates.h"
 #include "tests/support/child_processes.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/http_fixture.h"
@@ -70,21 +74,55 @@ class StringSchemeFactory : public CefSchemeHandlerFactory {
   IMPLEMENT_REFCOUNTING(StringSchemeFactory);
 };
 
+// An https server that only ever gets as far as its handshake, with the
+// identity it is given: a client that checks certificates goes no further.
+class HandshakeOnlyServer {
+ public:
+  explicit HandshakeOnlyServer(const websocket_test::KeyPair& identity) : context_(SSL_CTX_new(TLS_server_method())) {
+    SSL_CTX_use_certificate_chain_file(context_, identity.certificate_file.c_str());
+    SSL_CTX_use_PrivateKey_file(context_, identity.key_file.c_str(), SSL_FILETYPE_PEM);
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    listen(listener_, 8);
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~HandshakeOnlyServer() {
+    shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    close(listener_);
+    SSL_CTX_free(context_);
+  }
+  std::string Url() const { return "https://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+ private:
+  void Serve() {
+    for (;;) {
+      const int client = accept(listener_, nullptr, nullptr);
+      if (client < 0)
+        return;
+      SSL* tls = SSL_new(context_);
+      SSL_set_fd(tls, client);
+      SSL_accept(tls);
+      SSL_free(tls);
+      close(client);
+    }
+  }
+
+  SSL_CTX* context_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
 int ClosedPort() {
   HttpFixture gone;
   return gone.port();
-}
-
-// Ends this test's web processes as a crash would.
-void KillWebProcesses() {
-  for (const test_support::ChildProcess& child : test_support::ChildProcesses()) {
-    if (child.name.compare(0, 12, "WebKitWebPro") == 0 && !child.ended)
-      kill(child.pid, SIGKILL);
-  }
-}
-
-bool Contains(const Events& events, const std::string& event) {
-  return std::find(events.begin(), events.end(), event) != events.end();
 }
 
 class EngineTest : public testing::Test {
@@ -289,7 +327,7 @@ TEST_F(EngineTest, ARendererCrashIsReportedAndCloseEndsTheBrowser) {
   ASSERT_TRUE(client_->WaitFor("idle"));
   const int identifier = browser->GetIdentifier();
   const int64_t main_frame = browser->GetMainFrame()->GetIdentifier();
-  KillWebProcesses();
+  test_support::KillWebProcesses();
   ASSERT_TRUE(client_->WaitFor("renderer gone " + std::to_string(TS_PROCESS_CRASHED)));
   EXPECT_EQ(browser->GetMainFrame()->GetURL().ToString(), http_.Url("/"));
 
@@ -362,17 +400,23 @@ TEST_F(EngineTest, CertificateErrorsReachTheClientWithTheCertificateAndEndTheLoa
     cef_errorcode_t error;
     const char* subject;
   } cases[] = {
-      {certificates.wrong_host(), ERR_CERT_COMMON_NAME_INVALID, "wrong.example"},
       {certificates.self_signed(), ERR_CERT_AUTHORITY_INVALID, "localhost"},
+      {certificates.wrong_host(), ERR_CERT_COMMON_NAME_INVALID, "wrong.example"},
   };
   CefRefPtr<CefBrowser> browser = client_->Open("about:blank");
   ASSERT_TRUE(client_->WaitFor("idle"));
   for (const Case& c : cases) {
-    websocket_test::TlsTestServer server(c.identity);
-    const std::string url = "https://127.0.0.1:" + std::to_string(server.port()) + "/";
-    client_->Clear();
-    browser->GetMainFrame()->LoadURL(url);
-    ASSERT_TRUE(client_->WaitFor("idle")) << url;
+    HandshakeOnlyServer server(c.identity);
+    const std::string url = server.Url();
+    // Now and then WebKit gives a connection with a bad certificate up
+    // before it reports the certificate (the load ends as aborted, the same
+    // without this framework); the load is then made again.
+    for (int attempt = 0; attempt < 3 && !client_->Saw("main error " + std::to_string(c.error) + " " + url);
+         ++attempt) {
+      client_->Clear();
+      browser->GetMainFrame()->LoadURL(url);
+      ASSERT_TRUE(client_->WaitFor("idle")) << url;
+    }
     EXPECT_TRUE(client_->Saw("certificate " + std::to_string(c.error) + " " + url + " " + c.subject)) << c.subject;
     EXPECT_TRUE(client_->Saw("main error " + std::to_string(c.error) + " " + url)) << c.subject;
   }
