@@ -279,13 +279,15 @@ TEST_F(EngineTest, ConsoleMessagesAndDialogsReachTheirHandlersAndDialogsAnswerLa
 }
 
 TEST_F(EngineTest, PopupsAskTheClientAndLiveAsBrowsersOfTheirOwn) {
-  http_.Set("/", {200, "text/html", "<p>opener</p>"});
+  http_.Set("/", {200, "text/html", "<a id=link target=_blank href=popup.html>open</a>"});
   http_.Set("/popup.html", {200, "text/html", "<title>popup</title>"});
   CefRefPtr<CefBrowser> opener = client_->Open(http_.Url("/"));
   ASSERT_TRUE(client_->WaitFor("idle"));
   EXPECT_EQ(client_->Evaluate("window.open('" + http_.Url("/popup.html") + "', 'pos') === null"), "true");
-  // WebKit names the target frame of links only.
+  // WebKit tells the target frame's name of neither.
   EXPECT_TRUE(client_->Saw("popup " + http_.Url("/popup.html") + "  " + std::to_string(WOD_NEW_POPUP)));
+  opener->GetMainFrame()->ExecuteJavaScript("document.getElementById('link').click();", "", 0);
+  EXPECT_TRUE(client_->WaitFor("popup " + http_.Url("/popup.html") + "  " + std::to_string(WOD_NEW_FOREGROUND_TAB)));
   EXPECT_EQ(cef_testing::LiveBrowserCount(), 1u) << "the declined popup made no browser";
 
   client_->allow_popups = true;
@@ -361,6 +363,10 @@ TEST_F(EngineTest, HistorySourceTextAndZoomWorkOnThePage) {
   ASSERT_TRUE(client_->WaitFor("title one"));
   EXPECT_TRUE(browser->CanGoForward());
   EXPECT_EQ(browser->GetMainFrame()->GetURL().ToString(), http_.Url("/one"));
+  const size_t asked = http_.Requests().size();
+  browser->Reload();
+  ASSERT_TRUE(RunMainLoopUntil([&] { return http_.Requests().size() > asked; }));
+  ASSERT_TRUE(client_->WaitFor("main end 200"));
 
   struct Visitor : CefStringVisitor {
     std::string text;
