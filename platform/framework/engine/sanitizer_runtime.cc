@@ -27,6 +27,12 @@ void PreloadSanitizerRuntimeInChildren() {
     preload += std::string(":") + existing;
   }
   setenv("LD_PRELOAD", preload.c_str(), 1);
+#if defined(__SANITIZE_THREAD__)
+  // In WebKit's processes nearly every thread is WebKit's own and
+  // uninstrumented, so ThreadSanitizer would only misread their locking; the
+  // runtime is there for the module to load, and reports nothing.
+  setenv("TSAN_OPTIONS", "report_bugs=0", 1);
+#endif
 #endif
 }
 
