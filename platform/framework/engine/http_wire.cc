@@ -194,6 +194,12 @@ bool Connection::Write(const std::string& bytes) {
   return true;
 }
 
+std::string Connection::TakeBuffered() {
+  std::string buffered;
+  buffered.swap(buffer_);
+  return buffered;
+}
+
 bool Connection::PeerClosed() const {
   pollfd peer = {fd_, POLLRDHUP, 0};
   return poll(&peer, 1, 0) > 0 && (peer.revents & (POLLRDHUP | POLLHUP | POLLERR));

@@ -41,6 +41,9 @@ class Connection {
   bool Write(const std::string& bytes);
   // True once the peer has closed its end (WebKit gave the request up).
   bool PeerClosed() const;
+  // What the peer sent beyond the last request read, taken away.
+  std::string TakeBuffered();
+  int fd() const { return fd_; }
 
  private:
   bool Fill();

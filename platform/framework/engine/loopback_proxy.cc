@@ -25,6 +25,7 @@
 #include "platform/framework/engine/pending_loads.h"
 #include "platform/framework/engine/random_token.h"
 #include "platform/framework/engine/resource_job.h"
+#include "platform/framework/engine/tunnel.h"
 #include "platform/framework/ipc/protocol.h"
 
 namespace cef_engine {
@@ -188,6 +189,14 @@ bool WantsToKeepAlive(const http::Request& request) {
 bool Serve(Proxy& proxy, http::Connection& connection, http::Request& wire) {
   const bool head = wire.method == "HEAD";
   const bool keep_alive = WantsToKeepAlive(wire);
+  if (wire.method == "CONNECT") {
+    RunTunnel(connection, wire.target, proxy.stopping);
+    return false;
+  }
+  if (wire.target.compare(0, 5, "ws://") == 0) {
+    RunWebSocketTunnel(connection, wire, proxy.stopping);
+    return false;
+  }
   if (wire.target.compare(0, 7, "http://") != 0) {
     http::Response refused;
     refused.status = 400;

@@ -9,8 +9,10 @@
 // renderer's header with this run's token belongs to the browser it names
 // and meets the framework's handling; one without (WebKit's own checks,
 // such as cross-origin preflights, which the framework never shows its
-// clients) goes straight to the network. Each connection has a thread of its
-// own, so no request ever waits for the UI thread or for another request.
+// clients) goes straight to the network. A page's WebSocket to a plain
+// ws:// address, and a CONNECT, get a tunnel to their server. Each connection has a
+// thread of its own, so no request ever waits for the UI thread or for
+// another request.
 #pragma once
 
 #include <string>

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/framework/engine/loopback_proxy.h"
 #include "platform/framework/ipc/protocol.h"
 #include "tests/support/engine_scope.h"
@@ -135,6 +137,29 @@ TEST_F(LoopbackProxyTest, ResponsesCannotSplitTheirHeaders) {
                                    std::to_string(browser_->GetIdentifier()) + "\r\n");
   EXPECT_NE(answer.find("X-Good: yes\r\n"), std::string::npos) << answer;
   EXPECT_EQ(answer.find("X-Injected"), std::string::npos) << answer;
+}
+
+TEST_F(LoopbackProxyTest, ConnectOpensATunnelToTheServer) {
+  const std::string authority = "127.0.0.1:" + std::to_string(http_.port());
+  const std::string answer = Exchange("CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority +
+                                      "\r\n\r\nGET /page HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(answer.compare(0, 39, "HTTP/1.1 200 Connection Established\r\n\r\n"), 0) << answer;
+  EXPECT_NE(answer.find("from the network"), std::string::npos) << answer;
+  EXPECT_NE(Exchange("CONNECT 127.0.0.1:1 HTTP/1.1\r\n\r\n").find("HTTP/1.1 502"), std::string::npos);
+}
+
+TEST_F(LoopbackProxyTest, APagesWebSocketReachesItsServer) {
+  http_.Set("/", {200, "text/html", "<p>x</p>"});
+  browser_->GetMainFrame()->LoadURL(http_.Url("/"));
+  ASSERT_TRUE(client_->WaitFor("main end 200"));
+  browser_->GetMainFrame()->ExecuteJavaScript("new WebSocket('ws://127.0.0.1:" + std::to_string(http_.port()) + "/ws');",
+                                              "", 0);
+  ASSERT_TRUE(test_support::RunMainLoopUntil([&] {
+    const std::vector<std::string> heads = http_.RequestHeads();
+    return std::any_of(heads.begin(), heads.end(), [](const std::string& head) {
+      return head.compare(0, 8, "GET /ws ") == 0 && head.find("Upgrade: websocket") != std::string::npos;
+    });
+  }));
 }
 
 }  // namespace
