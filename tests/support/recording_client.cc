@@ -1,6 +1,7 @@
 #include "tests/support/recording_client.h"
 
 #include <algorithm>
+#include <iostream>
 
 #include "tests/support/wait_until.h"
 
@@ -26,9 +27,10 @@ bool RecordingClient::Saw(const std::string& event) const {
 
 bool RecordingClient::WaitFor(const std::string& event) {
   const bool seen = RunMainLoopUntil([&] { return Saw(event); }, std::chrono::seconds(10));
-  if (!seen && getenv("TILLORA_DUMP_EVENTS")) {
+  if (!seen) {
+    std::cerr << "never saw \"" << event << "\"; the client saw:\n";
     for (const std::string& e : events)
-      fprintf(stderr, "EVENT %s\n", e.c_str());
+      std::cerr << "  " << e << "\n";
   }
   return seen;
 }

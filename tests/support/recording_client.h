@@ -27,7 +27,8 @@ class RecordingClient : public CefClient,
 
   // Creates a browser and waits until the framework reports it.
   CefRefPtr<CefBrowser> Open(const std::string& url, CefRefPtr<CefRequestContext> context = nullptr);
-  // Runs the main loop until `event` has been recorded; false after a while.
+  // Runs the main loop until `event` has been recorded; false after a while,
+  // with the events seen written to standard error.
   bool WaitFor(const std::string& event);
   bool Saw(const std::string& event) const;
   // The value of `expression` in the main frame, as the page's

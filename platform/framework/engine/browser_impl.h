@@ -29,7 +29,7 @@ namespace cef_engine {
 class BrowserImpl : public CefBrowser, public CefBrowserHost {
  public:
   // UI thread. Use Create(): a browser needs a reference before it starts.
-  // A popup is made with its opener, whose web process it shares.
+  // Popups are made by their opener (OnPopup), whose web process they share.
   static CefRefPtr<BrowserImpl> Create(const CefWindowInfo& window_info, CefRefPtr<CefClient> client,
                                        const std::string& url, const CefBrowserSettings& settings,
                                        CefRefPtr<CefRequestContext> request_context);

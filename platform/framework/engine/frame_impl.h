@@ -30,7 +30,8 @@ class FrameImpl : public CefFrame {
   void GetSource(CefRefPtr<CefStringVisitor> visitor) override;
   void GetText(CefRefPtr<CefStringVisitor> visitor) override;
   void LoadURL(const CefString& url) override;
-  // The main frame only: its URL, method, headers and post data.
+  // The main frame only: its URL and headers, and for plain http its method
+  // and post data too, which the loopback proxy puts back.
   void LoadRequest(CefRefPtr<CefRequest> request) override;
   // The main frame only: the string shown as the document of `url`.
   void LoadString(const CefString& string_val, const CefString& url) override;
