@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -22,6 +23,7 @@
 #include "tests/support/http_fixture.h"
 #include "tests/support/recording_client.h"
 #include "tests/support/string_resource_handler.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 
 namespace {
@@ -443,6 +445,37 @@ TEST_F(EngineTest, TheBrowsersIdentifiersHoldAcrossOriginsAndOnBothSides) {
   EXPECT_EQ(client_->Evaluate("location.origin"), "http://b.test");
   EXPECT_EQ(browser->GetIdentifier(), identifier);
   EXPECT_EQ(browser->GetMainFrame()->GetIdentifier(), main_frame);
+}
+
+TEST_F(EngineTest, ContextsThatShareStorageShareTheirPagesDataAndOthersDoNot) {
+  test_support::TempDir folder;
+  CefRequestContextSettings settings;
+  settings.cache_path = folder.Child("cache");
+  CefRefPtr<CefRequestContext> own = CefRequestContext::CreateContext(settings, nullptr);
+  CefRefPtr<CefRequestContext> sharing = CefRequestContext::CreateContext(own, nullptr);
+  CefRefPtr<CefRequestContext> other = CefRequestContext::CreateContext(CefRequestContextSettings(), nullptr);
+  EXPECT_TRUE(sharing->IsSharingWith(own));
+  EXPECT_FALSE(other->IsSharingWith(own));
+  client_->resources = [](CefRefPtr<CefRequest>) { return new test_support::StringResourceHandler("<p>page</p>"); };
+
+  CefRefPtr<test_support::RecordingClient> writer = new test_support::RecordingClient();
+  writer->resources = client_->resources;
+  writer->Open("http://tests/store", own);
+  ASSERT_TRUE(writer->WaitFor("idle"));
+  EXPECT_EQ(writer->Evaluate("(localStorage.setItem('till', 'open'), localStorage.getItem('till'))"), "open");
+  struct Case {
+    CefRefPtr<CefRequestContext> context;
+    const char* seen;
+  } cases[] = {{sharing, "open"}, {other, "null"}};
+  for (const Case& c : cases) {
+    CefRefPtr<test_support::RecordingClient> reader = new test_support::RecordingClient();
+    reader->resources = client_->resources;
+    reader->Open("http://tests/store", c.context);
+    ASSERT_TRUE(reader->WaitFor("idle"));
+    EXPECT_EQ(reader->Evaluate("localStorage.getItem('till')"), c.seen);
+  }
+  // The website data lives under the context's cache folder.
+  ASSERT_TRUE(RunMainLoopUntil([&] { return std::filesystem::exists(folder.Child("cache/WebsiteData")); }));
 }
 
 // The framework starts only where it can show pages, and says so before it
