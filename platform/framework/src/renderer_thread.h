@@ -1,6 +1,5 @@
-// The renderer main loops of this process, for TID_RENDERER tasks. A helper
-// process has one renderer; tests may run renderers on threads of their own
-// next to a browser side.
+// The renderer main loops of this process, for TID_RENDERER tasks. A web
+// process has one renderer, on its main thread.
 #pragma once
 
 #include "platform/runloop/run_loop.h"
