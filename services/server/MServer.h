@@ -58,12 +58,14 @@ class MServer {
   static MServer* m_pInstance;
   const std::optional<std::string> m_folder;
   const ServerSettings m_settings;
+  // One endpoint for each further thread, each with an io service of its
+  // own: threads sharing one io service spend their time waking each other.
+  // Declared first so that they outlive the listening endpoint, whose
+  // pending accept holds a socket of one of theirs.
+  std::vector<std::unique_ptr<server>> m_workers;
   // The endpoint that listens, run by the first thread; it serves the
   // connections itself only when it has no workers.
   server m_testeeServer;
-  // One endpoint for each further thread, each with an io service of its
-  // own: threads sharing one io service spend their time waking each other.
-  std::vector<std::unique_ptr<server>> m_workers;
   acceptor_ptr m_acceptor;
   // The worker the next connection goes to; used on the accepting thread only.
   size_t m_nextWorker = 0;
