@@ -307,7 +307,9 @@ time.sleep(0.2)
 print(float(open('$work/printer.log').read().split()[-1]) - begin * 1000)")"
   line "print: Printer() to the first printer byte (tcp)" "ms" \
     "$(python3 -c "print($first_byte - $called)")" "$peer_first" lower
-  line "print: Printer() to print_message" "ms" "$((returned - called))" "-" lower
+  # The printer here sends no reply, so the job waits out the reply wait
+  # (a fixed second) before it reports.
+  line "print: Printer() to print_message, less the 1 s reply wait" "ms" "$((returned - called - 1000))" "-" lower
 else
   reason="the page's report did not come ($(grep -o 'failed?[^ ]*' "$work/reports.log" | head -1 || true))"
   line "print: Printer() to the first printer byte" "" "not measured: $reason" "-" lower
