@@ -57,6 +57,12 @@ class WebSocketTest : public test_support::MainThreadTest {
     EXPECT_TRUE(answer.answers[0].success);
     EXPECT_EQ(answer.answers[0].text, "null");
   }
+  // Whether the server's one connection is still open a few heartbeats
+  // after it opened.
+  static bool StaysOpen(TlsTestServer& server) {
+    WaitUntil([&] { return server.EmptyTexts().size() >= 3 || !server.CloseCodes().empty(); }, 10s);
+    return server.Opens() == 1 && server.CloseCodes().empty() && server.EmptyTexts().size() >= 3;
+  }
   std::vector<std::string> Scripts(int browser) { return browsers_.at(browser - 1)->frame()->Scripts(); }
 
   websocket_test::TestCertificates certificates_;
@@ -128,6 +134,60 @@ TEST_F(WebSocketTest, SwitchZeroClosesWithoutAStatusCode) {
   ASSERT_TRUE(WaitUntil([&] { return server.CloseCodes().size() == 1; }));
   EXPECT_EQ(server.CloseCodes()[0], websocketpp::close::status::no_status);
   EXPECT_TRUE(WaitUntil([&] { return !WebSocketFactory::m_pInstance->isConnect(); }));
+}
+
+// A switch-off touches only an open connection, and only that one: before
+// any connection, or while one is still connecting, it changes nothing; an
+// open one is closing at once, so a connect right after it goes ahead.
+TEST_F(WebSocketTest, ASwitchOffBeforeAnyConnectionLeavesTheFirstOneAndItsTextAlone) {
+  TlsTestServer server(certificates_.local());
+  EXPECT_TRUE(Query(R"({"WebSocket":{"WSSwitch":0}})").claimed);
+  Connect(server.Url(), 1, R"(,"WSMessage":"hello")");
+  EXPECT_TRUE(StaysOpen(server));
+  EXPECT_EQ(server.Texts(), std::vector<std::string>{"hello"});
+}
+
+TEST_F(WebSocketTest, ASwitchOffWhileConnectingLetsTheConnectionOpenWithItsText) {
+  TlsTestServer server(certificates_.local());
+  server.HoldNextHandshake();
+  Connect(server.Url(), 1, R"(,"WSMessage":"hello")");
+  ASSERT_TRUE(server.WaitForHeldHandshake());
+  EXPECT_TRUE(Query(R"({"WebSocket":{"WSSwitch":0}})").claimed);
+  server.ReleaseHandshake();
+  EXPECT_TRUE(StaysOpen(server));
+  EXPECT_EQ(server.Texts(), std::vector<std::string>{"hello"});
+}
+
+TEST_F(WebSocketTest, ASwitchOffDuringAHandshakeThatFailsSparesTheNextConnection) {
+  TlsTestServer wrong_host(certificates_.wrong_host());
+  TlsTestServer good(certificates_.local());
+  wrong_host.HoldNextHandshake();
+  Connect(wrong_host.Url());
+  ASSERT_TRUE(wrong_host.WaitForHeldHandshake());
+  EXPECT_TRUE(Query(R"({"WebSocket":{"WSSwitch":0}})").claimed);
+  wrong_host.ReleaseHandshake();
+  ASSERT_TRUE(WaitUntil([&] { return wrong_host.Failures() == 1 && !WebSocketFactory::m_pInstance->isConnect(); }));
+
+  Connect(good.Url(), 1, R"(,"WSMessage":"hello")");
+  EXPECT_TRUE(StaysOpen(good));
+  EXPECT_EQ(good.Texts(), std::vector<std::string>{"hello"});
+}
+
+TEST_F(WebSocketTest, AConnectRightAfterASwitchOffReachesTheOtherServerWithItsText) {
+  TlsTestServer first(certificates_.local());
+  TlsTestServer second(certificates_.local());
+  Connect(first.Url(), 1, R"(,"WSMessage":"one")");
+  ASSERT_TRUE(WaitUntil([&] { return first.Texts().size() == 1; }));
+
+  EXPECT_TRUE(Query(R"({"WebSocket":{"WSSwitch":0}})").claimed);
+  Connect(second.Url(), 1, R"(,"WSMessage":"two")");
+  // The first connection's close may end before or after the second opens;
+  // either way the text queued for the second is the second's.
+  EXPECT_TRUE(StaysOpen(second));
+  EXPECT_EQ(second.Texts(), std::vector<std::string>{"two"});
+  ASSERT_TRUE(WaitUntil([&] { return first.CloseCodes().size() == 1; }));
+  EXPECT_EQ(first.CloseCodes()[0], websocketpp::close::status::no_status);
+  EXPECT_EQ(first.Texts(), std::vector<std::string>{"one"});
 }
 
 TEST_F(WebSocketTest, WhileConnectedOtherServersAreNotReachedButTheLatestBrowserGetsTheTexts) {
