@@ -10,6 +10,7 @@
 #include "services/print/print_order_values.h"
 #include "services/usb/print_manger.h"
 #include "services/usb/printer_dispatch.h"
+#include "services/window/window_command.h"
 #include "shell/file_info_util.h"
 #include "shell/json_util.h"
 #include "shell/string_convert_util.h"
@@ -81,7 +82,7 @@ bool Handler::OnQuery(CefRefPtr<CefBrowser> browser,
                       bool,
                       CefRefPtr<Callback> callback) {
   const std::string text = ws2s(request.ToWString());
-  if (text.find(kClaimWord) == std::string::npos)
+  if (text.find(kClaimWord) == std::string::npos || window_test::IsWindowCommand(text))
     return false;
   const std::optional<Json::Value> root = json_util::Parse(text);
   if (!root) {
