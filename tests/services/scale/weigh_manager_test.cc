@@ -187,4 +187,22 @@ TEST_F(WeighManagerTest, AnErrorOnTheOnlyPortClosesItAndTheScaleIsFoundAgain) {
   EXPECT_EQ(AvailableNames(), (std::vector<std::string>{"scale"}));
 }
 
+// A poll's "nothing received" that comes late, after an error report has
+// already closed the port or a new probe has opened it again, belongs to no
+// port any more: it must neither drop the port nor close the open one.
+TEST_F(WeighManagerTest, ALateSilenceReportLeavesTheOpenOrFailedPortAlone) {
+  ScriptedScale device({"4.00kg"});
+  Start({device.info("scale")});
+  ASSERT_TRUE(WaitForStatements(1));
+  scale_->WeighNothing("scale");  // while the port is open and answering
+  size_t before = Statements().size();
+  ASSERT_TRUE(WaitForStatements(before + 3));
+
+  scale_->WeighFailed();  // an error report closes the port...
+  scale_->WeighNothing("scale");  // ...and the poll's report comes after it
+  before = Statements().size();
+  ASSERT_TRUE(WaitForStatements(before + 3));
+  EXPECT_EQ(AvailableNames(), (std::vector<std::string>{"scale"}));
+}
+
 }  // namespace
