@@ -5,6 +5,7 @@
 #include "shell/message_handlers.h"
 #include "shell/prompt_handler.h"
 #include "shell/test_runner.h"
+#include "tests/shell/window/window_road_fixture.h"
 #include "tests/support/recording_browser.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -14,21 +15,45 @@ namespace {
 using test_support::RecordingBrowser;
 using test_support::RecordingCallback;
 
-TEST(PromptHandlerTest, ClaimsOnlyPromptAnswersAndAnswersThemEmpty) {
+// Prompt answers for a real root window's browser, with a frame rate in the
+// settings (the off-screen-frame-rate switch) to fall back on.
+class PromptHandlerTest : public window_road_test::WindowRoadTest {
+ protected:
+  std::vector<const char*> Switches() const override { return {"--off-screen-frame-rate=45"}; }
+};
+
+TEST_F(PromptHandlerTest, AnswersSetTheRateAtOnceOrScheduleTheScaleFactorAndAreAnsweredEmpty) {
+  scoped_refptr<client::RootWindow> root_window = Open(PageConfig());
+  ASSERT_TRUE(WaitForBrowser(root_window));
+  CefRefPtr<CefBrowser> browser = root_window->GetBrowser();
+  const int kBefore = 7;     // the rate before each request
+  const int kSettings = 45;  // the rate of the settings
   const struct {
     const char* request;
     bool claimed;
+    int rate;
+    int scheduled;  // tasks left for the main loop: the scale factor's
   } cases[] = {
-      {"Prompt.FPS:null", true}, {"Prompt.DSF:null", true}, {"Prompt.fps:5", true},   {"Prompt.:5", true},
-      {"Prompt.DSF:0", true},    {"Prompt.DSF:-1", true},   {"Prompt.DSF:1e99", true}, {"Prompt.FPS", false},
-      {"Prompt.", false},        {"xPrompt.FPS:5", false},  {"", false},
+      {"Prompt.FPS:24", true, 24, 0},       {"Prompt.FPS:0", true, kSettings, 0},
+      {"Prompt.FPS:-5", true, kSettings, 0}, {"Prompt.FPS:abc", true, kSettings, 0},
+      {"Prompt.FPS:5:6", true, 5, 0},       {"Prompt.FPS:null", true, kBefore, 0},
+      {"Prompt.fps:5", true, kBefore, 0},   {"Prompt.:5", true, kBefore, 0},
+      {"Prompt.DSF:1.5", true, kBefore, 1}, {"Prompt.DSF:0", true, kBefore, 0},
+      {"Prompt.DSF:-1", true, kBefore, 0},  {"Prompt.DSF:1e99", true, kBefore, 0},
+      {"Prompt.DSF:null", true, kBefore, 0}, {"Prompt.FPS", false, kBefore, 0},
+      {"Prompt.", false, kBefore, 0},       {"xPrompt.FPS:5", false, kBefore, 0},
+      {"", false, kBefore, 0},
   };
   client::test_runner::PromptHandler handler;
-  CefRefPtr<RecordingBrowser> browser = new RecordingBrowser();
   for (const auto& c : cases) {
+    browser->GetHost()->SetWindowlessFrameRate(kBefore);
+    const int posted = loop_->posted;
     CefRefPtr<RecordingCallback> callback = new RecordingCallback();
     EXPECT_EQ(handler.OnQuery(browser, browser->GetMainFrame(), 1, c.request, false, callback), c.claimed)
         << c.request;
+    EXPECT_EQ(browser->GetHost()->GetWindowlessFrameRate(), c.rate) << c.request;
+    // The answer comes first; the scale factor waits for the main loop.
+    EXPECT_EQ(loop_->posted - posted, c.scheduled) << c.request;
     const auto answers = callback->Answers();
     ASSERT_EQ(answers.size(), c.claimed ? 1u : 0u) << c.request;
     if (c.claimed) {

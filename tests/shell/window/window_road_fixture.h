@@ -22,13 +22,18 @@
 
 namespace window_road_test {
 
-// The main loop, counting the requests to quit.
+// The main loop, counting the requests to quit and the tasks posted to it.
 class CountingLoop : public client::MainMessageLoopStd {
  public:
   int quits = 0;
+  std::atomic<int> posted{0};
   void Quit() override {
     ++quits;
     MainMessageLoopStd::Quit();
+  }
+  void PostTask(scoped_refptr<CefTask> task) override {
+    ++posted;
+    MainMessageLoopStd::PostTask(task);
   }
 };
 
