@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,9 @@ class WindowRoadTest : public testing::Test {
     return static_cast<client::RootWindowMac*>(root_window.get());
   }
   void WriteWindowIni(const std::string& json);
+  // Every statement the pages were asked to run, in order, each after its
+  // browser's identifier and a blank.
+  std::vector<std::string> PageScripts();
 
   test_support::TempDir data_;
   test_support::ScopedEnv xdg_{"XDG_DATA_HOME", data_.path()};
