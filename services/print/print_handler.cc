@@ -161,10 +161,14 @@ bool Handler::OnQuery(CefRefPtr<CefBrowser> browser,
   // Listing opens every device for its name, which takes a while for each
   // one that does not answer: the file thread lists and answers.
   PrintManger* manager = m_manager ? m_manager : PrintManger::GetInstance();
-  CefPostTask(TID_FILE, base::Closure([manager, read_item, frame, callback] {
+  const base::Closure list_and_answer = [manager, read_item, frame, callback] {
     const Json::Value list = PrinterList(manager);
     Answer(frame, callback, Reply(&list, read_item));
-  }));
+  };
+  // Without the file thread (the framework stopping) the query is still
+  // answered, late rather than never.
+  if (!CefPostTask(TID_FILE, list_and_answer))
+    list_and_answer();
   return true;
 }
 
