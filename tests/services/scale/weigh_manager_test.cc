@@ -104,10 +104,11 @@ class WeighManagerTest : public window_road_test::WindowRoadTest {
   }
   // The weights the page has been given so far.
   std::vector<std::string> Statements() {
+    const std::string page = std::to_string(page_->GetBrowser()->GetIdentifier()) + " ";
     std::vector<std::string> weights;
-    for (const std::string& script : renderer_.ExecutedScripts()) {
-      if (script.rfind("RecevieWeigh(", 0) == 0)
-        weights.push_back(script);
+    for (const std::string& script : PageScripts()) {
+      if (script.rfind(page + "RecevieWeigh(", 0) == 0)
+        weights.push_back(script.substr(page.size()));
     }
     return weights;
   }

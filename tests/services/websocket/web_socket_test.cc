@@ -69,10 +69,11 @@ class WebSocketTest : public window_road_test::WindowRoadTest {
   }
   // The web_message calls the page has run so far.
   std::vector<std::string> PageMessages() {
+    const std::string page = std::to_string(page_browser_->GetIdentifier()) + " ";
     std::vector<std::string> messages;
-    for (const std::string& script : renderer_.ExecutedScripts()) {
-      if (script.rfind("web_message(", 0) == 0)
-        messages.push_back(script);
+    for (const std::string& script : PageScripts()) {
+      if (script.rfind(page + "web_message(", 0) == 0)
+        messages.push_back(script.substr(page.size()));
     }
     return messages;
   }
