@@ -10,6 +10,7 @@ packages=(
   libcurl4-openssl-dev libusb-1.0-0-dev libjsoncpp-dev libtinyxml-dev
   libjavascriptcoregtk-4.1-dev libegl-dev libopengl-dev libgl1-mesa-dri
   umockdev libumockdev-dev
+  clang-16 libfuzzer-16-dev libclang-rt-16-dev
 )
 
 missing=()
