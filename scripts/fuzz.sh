@@ -23,16 +23,19 @@ if [ ${#targets[@]} -eq 0 ]; then
   done
 fi
 
-# The suppressions cover JavaScriptCore's own internals only; see the file.
+# The suppressions cover JavaScriptCore's own internals only; see the files.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
+export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/tests/sanitizers/ubsan.supp"
 jobs="${FUZZ_JOBS:-$(( ($(nproc) + 1) / 2 ))}"
 
 run_one() {
-  local target="$1" work="$dir/corpus/$1" findings="$dir/findings/$1"
+  local target="$1" work="$dir/corpus/$1" findings="$dir/findings/$1" options=()
   mkdir -p "$work" "$findings"
+  # A target's own fuzzer flags, one a line, with the reason beside them.
+  [ -f "$root/fuzz/targets/$target.options" ] && mapfile -t options < <(grep -v '^#' "$root/fuzz/targets/$target.options")
   if "$dir/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=65536 \
-      -print_final_stats=1 -artifact_prefix="$findings/" "$work" "$root/fuzz/corpus/$target" \
+      -print_final_stats=1 -artifact_prefix="$findings/" "${options[@]}" "$work" "$root/fuzz/corpus/$target" \
       >"$dir/$target.log" 2>&1; then
     echo "fuzz $target: clean after ${seconds}s ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$dir/$target.log" | grep -o '[0-9]*$') runs)"
   else

@@ -2,6 +2,8 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
+#include <map>
+
 namespace fuzz_support {
 namespace {
 
@@ -53,16 +55,23 @@ void InstallRecorder(JSGlobalContextRef context, const std::string& path) {
   JSStringRelease(js_name);
 }
 
-JSContextGroupRef Group() {
-  static JSContextGroupRef group = JSContextGroupCreate();
-  return group;
+// Making a script context costs far more than running one statement, so
+// one context serves every statement of a function; a statement that did
+// anything but call it has failed the check already.
+JSGlobalContextRef ContextFor(const std::string& function) {
+  static std::map<std::string, JSGlobalContextRef> contexts;
+  JSGlobalContextRef& context = contexts[function];
+  if (!context) {
+    context = JSGlobalContextCreate(nullptr);
+    InstallRecorder(context, function);
+  }
+  return context;
 }
 
 }  // namespace
 
 std::optional<std::vector<PageCall>> RunInPage(const std::u16string& statement, const std::string& function) {
-  JSGlobalContextRef context = JSGlobalContextCreateInGroup(Group(), nullptr);
-  InstallRecorder(context, function);
+  JSGlobalContextRef context = ContextFor(function);
   JSStringRef script = JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(statement.data()), statement.size());
   std::vector<PageCall> calls;
   g_calls = &calls;
@@ -72,7 +81,10 @@ std::optional<std::vector<PageCall>> RunInPage(const std::u16string& statement, 
     JSEvaluateScript(context, script, nullptr, nullptr, 0, &exception);
   g_calls = nullptr;
   JSStringRelease(script);
-  JSGlobalContextRelease(context);
+  // No main loop runs the collector's timers here, so it is run by hand.
+  static unsigned runs = 0;
+  if (++runs % 256 == 0)
+    JSGarbageCollect(context);
   if (!parses || exception)
     return std::nullopt;
   return calls;

@@ -1,6 +1,6 @@
-// What a statement that a service runs in the page does there: it is run in
-// a fresh script context of JavaScriptCore whose one function (named as the
-// page names it, "console.log" or "web_message") records its arguments.
+// What a statement that a service runs in the page does there: it is run by
+// JavaScriptCore in a script context whose one function of its own (named as
+// the page names it, "console.log" or "web_message") records its arguments.
 #pragma once
 
 #include <optional>
