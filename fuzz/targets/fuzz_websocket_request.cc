@@ -111,11 +111,14 @@ void CheckRequest(RecordingFactory& factory, const std::string& bytes) {
              "the client is asked for what the request says, in order");
 }
 
-void CheckDelivery(RecordingFactory& factory, RecordingBrowser& page, const std::string& bytes) {
-  const size_t before = page.frame()->Scripts().size();
+void CheckDelivery(RecordingFactory& factory, const std::string& bytes) {
+  // The client's page is browser 0 until a request connects it elsewhere.
+  CefRefPtr<RecordingBrowser> page = new RecordingBrowser(0);
+  client::RegisterPageCallBrowser(page);
   factory.SendWebMessageToJS(bytes, "", 1);
-  const std::vector<std::string> scripts = page.frame()->Scripts();
-  FUZZ_CHECK(scripts.size() == before + 1, "a server text reaches the page as one statement");
+  client::UnregisterPageCallBrowser(0);
+  const std::vector<std::string> scripts = page->frame()->Scripts();
+  FUZZ_CHECK(scripts.size() == 1, "a server text reaches the page as one statement");
   FUZZ_CHECK(IsOneCall(CefString(scripts.back()).ToString16(), "web_message",
                        {Text(u""), Text(CefString(bytes).ToString16()), Number(u"1")}),
              "the statement is one web_message call with the server's text");
@@ -130,14 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WebSocketFactory::m_pInstance = made;
     return made;
   }();
-  static CefRefPtr<RecordingBrowser> page = [] {
-    CefRefPtr<RecordingBrowser> made = new RecordingBrowser(0);
-    client::RegisterPageCallBrowser(made);
-    return made;
-  }();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   factory->calls.clear();
   CheckRequest(*factory, bytes);
-  CheckDelivery(*factory, *page, bytes);
+  CheckDelivery(*factory, bytes);
   return 0;
 }
