@@ -7,6 +7,9 @@
 namespace hot_update {
 namespace {
 
+// The longest step TinyXML takes from a lead byte.
+constexpr size_t kUtf8SequenceMax = 4;
+
 std::string ChildText(const TiXmlElement& element, const char* name) {
   const TiXmlElement* child = element.FirstChildElement(name);
   const char* text = child ? child->GetText() : nullptr;
@@ -29,8 +32,12 @@ std::optional<UpdateSection> ReadSection(const TiXmlElement& element, const std:
 }  // namespace
 
 std::vector<UpdateSection> ReadUpdateList(const std::string& xml, const std::string& resource_dir) {
+  // TinyXML steps over a whole UTF-8 sequence from its lead byte, so on a
+  // text cut inside one it jumps past the terminating NUL and reads on
+  // beyond the text; the further NULs stop it there.
+  const std::string text = xml + std::string(kUtf8SequenceMax, '\0');
   TiXmlDocument document;
-  document.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
   const TiXmlElement* root = document.Error() ? nullptr : document.RootElement();
   std::vector<UpdateSection> sections;
   if (!root)
