@@ -1,6 +1,7 @@
 // A print request as the router hands it to the print handler: the claim,
 // the answer codes, the Print.ini round trip, the console echo run in the
-// querying frame and the orders queued, with the printers stood in for.
+// querying frame and the orders queued, with the printers stood in for;
+// each queued order's report and printer reply reach the page as one call.
 #include <unistd.h>
 
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include "fuzz/support/page_statement.h"
 #include "services/netprint/net_printer_dispatch.h"
 #include "services/print/print_handler.h"
+#include "services/printjob/print_statements.h"
 #include "services/usb/print_manger.h"
 #include "services/usb/printer_dispatch.h"
 #include "tests/support/recording_browser.h"
@@ -22,6 +24,7 @@
 namespace {
 
 using fuzz_support::IsOneCall;
+using fuzz_support::Number;
 using fuzz_support::Text;
 using test_support::RecordingBrowser;
 using test_support::RecordingCallback;
@@ -30,14 +33,45 @@ struct Order {
   size_t length;
 };
 
+std::u16string AsPageGetsIt(const std::string& utf8) { return CefString(utf8).ToString16(); }
+
+// The statement a page call sent to `page` as its only script.
+std::u16string OnlyStatement(RecordingBrowser& page) {
+  const std::vector<std::string> scripts = page.frame()->Scripts();
+  FUZZ_CHECK(scripts.size() == 1, "a report is one statement");
+  return AsPageGetsIt(scripts.front());
+}
+
+// The outcome of a job reaches the page with the order's own texts in it,
+// as the print queues report it.
+void CheckPrintReport(const std::string& tokenid, const std::string& scope) {
+  CefRefPtr<RecordingBrowser> page = new RecordingBrowser(4);
+  client::print_js::SendPrintToJS(page, tokenid, "打印成功", scope, 1);
+  FUZZ_CHECK(IsOneCall(OnlyStatement(*page), "print_message",
+                       {Text(AsPageGetsIt(tokenid)), Text(u"打印成功"), Text(AsPageGetsIt(scope)), Number(u"1")}),
+             "a print report is one print_message call with the order's texts");
+}
+
+// A network printer answers with any bytes; here the order's own.
+void CheckPrinterReply(int messageid, const unsigned char* bytes, int length) {
+  CefRefPtr<RecordingBrowser> page = new RecordingBrowser(4);
+  const std::string reply(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+  client::print_js::SendRevToJS(page, messageid, reply);
+  FUZZ_CHECK(IsOneCall(OnlyStatement(*page), "NetReceiveDate",
+                       {Number(AsPageGetsIt(std::to_string(messageid))),
+                        Text(AsPageGetsIt(reply.substr(0, reply.find('\0'))))}),
+             "a printer's reply is one NetReceiveDate call with the reply up to its first zero byte");
+}
+
 class RecordingUsb : public client::LocalPrintDispatch::PrinterDispatch {
  public:
   RecordingUsb() : PrinterDispatch(nullptr) {}
   bool PushScopeToLocal(std::string, std::string, const unsigned char* bytes, int length,
-                        CefRefPtr<CefMessageRouterBrowserSide::Callback>, CefRefPtr<CefBrowser>, int, std::string,
-                        std::string) override {
+                        CefRefPtr<CefMessageRouterBrowserSide::Callback>, CefRefPtr<CefBrowser>, int,
+                        std::string tokenid, std::string scope) override {
     FUZZ_CHECK(length >= 0 && (length == 0 || bytes), "an order's bytes are there");
     orders.push_back({static_cast<size_t>(length)});
+    CheckPrintReport(tokenid, scope);
     return true;
   }
   std::vector<Order> orders;
@@ -46,10 +80,12 @@ class RecordingUsb : public client::LocalPrintDispatch::PrinterDispatch {
 class RecordingNet : public client::NetPrintDispatch::NetPrinterDispatch {
  public:
   bool PushScopeToIP(std::string, const unsigned char* bytes, int length,
-                     CefRefPtr<CefMessageRouterBrowserSide::Callback>, CefRefPtr<CefBrowser>, int, std::string,
-                     std::string) override {
+                     CefRefPtr<CefMessageRouterBrowserSide::Callback>, CefRefPtr<CefBrowser>, int messageid,
+                     std::string tokenid, std::string scope) override {
     FUZZ_CHECK(length >= 0 && (length == 0 || bytes), "an order's bytes are there");
     orders.push_back({static_cast<size_t>(length)});
+    CheckPrintReport(tokenid, scope);
+    CheckPrinterReply(messageid, bytes, length);
     return true;
   }
   std::vector<Order> orders;
@@ -90,8 +126,6 @@ void CheckOrders(const Json::Value* orders, const std::vector<Order>& queued) {
   }
   FUZZ_CHECK(next == queued.size(), "every queued order comes from an order with a control text within its bound");
 }
-
-std::u16string AsPageGetsIt(const std::string& utf8) { return CefString(utf8).ToString16(); }
 
 }  // namespace
 
