@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "fuzz/support/check.h"
 #include "fuzz/support/data_folder.h"
 #include "fuzz/support/page_statement.h"
+#include "fuzz/support/request_json.h"
 #include "services/netprint/net_printer_dispatch.h"
 #include "services/print/print_handler.h"
 #include "services/printjob/print_statements.h"
@@ -23,8 +23,10 @@
 
 namespace {
 
+using fuzz_support::Find;
 using fuzz_support::IsOneCall;
 using fuzz_support::Number;
+using fuzz_support::ParseRequest;
 using fuzz_support::Text;
 using test_support::RecordingBrowser;
 using test_support::RecordingCallback;
@@ -91,24 +93,6 @@ class RecordingNet : public client::NetPrintDispatch::NetPrinterDispatch {
   std::vector<Order> orders;
 };
 
-std::optional<Json::Value> ParseAsThePageMeansIt(const std::string& text) {
-  Json::CharReaderBuilder builder;
-  builder["allowComments"] = true;
-  builder["failIfExtra"] = false;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value root;
-  if (!reader->parse(text.data(), text.data() + text.size(), &root, nullptr))
-    return std::nullopt;
-  return root;
-}
-
-const Json::Value* Find(const Json::Value& object, const char* key) {
-  if (!object.isObject())
-    return nullptr;
-  const Json::Value* member = object.find(key, key + std::char_traits<char>::length(key));
-  return member && !member->isNull() ? member : nullptr;
-}
-
 // The decoded length of each order holds at most three bytes for every four
 // characters of its "control"; orders are queued in array order.
 void CheckOrders(const Json::Value* orders, const std::vector<Order>& queued) {
@@ -145,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The handler reads the request up to its first NUL, as wide text.
   const std::string whole = request.ToString();
   const std::string text = whole.substr(0, whole.find('\0'));
-  const std::optional<Json::Value> root = ParseAsThePageMeansIt(text);
+  const std::optional<Json::Value> root = ParseRequest(text);
   const bool mentions = text.find("Printer") != std::string::npos;
   const bool others = root && root->isObject() && !root->isMember("Printer");
   FUZZ_CHECK(claimed == (mentions && !others), "claims exactly the print requests");
@@ -174,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
 
-  const std::optional<Json::Value> reply = ParseAsThePageMeansIt(answer.text);
+  const std::optional<Json::Value> reply = ParseRequest(answer.text);
   FUZZ_CHECK(reply && (reply->isNull() || reply->isArray()), "the answer is null or an array");
   if (const Json::Value* saved = Find(*printer, "saveprintlist")) {
     if (saved->isString() && Find(*printer, "readprintlist")) {

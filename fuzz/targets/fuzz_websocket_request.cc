@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "fuzz/support/check.h"
 #include "fuzz/support/inline_main_loop.h"
 #include "fuzz/support/page_statement.h"
+#include "fuzz/support/request_json.h"
 #include "services/js/sent_to_main_exe.h"
 #include "services/websocket/web_socket_factory.h"
 #include "services/websocket/web_socket_handle.h"
@@ -19,8 +19,10 @@
 
 namespace {
 
+using fuzz_support::Find;
 using fuzz_support::IsOneCall;
 using fuzz_support::Number;
+using fuzz_support::ParseRequest;
 using fuzz_support::Text;
 using test_support::RecordingBrowser;
 using test_support::RecordingCallback;
@@ -35,24 +37,6 @@ class RecordingFactory : public WebSocketFactory {
   void CloseWebSocket() override { calls.push_back("close"); }
   std::vector<std::string> calls;
 };
-
-std::optional<Json::Value> ParseAsThePageMeansIt(const std::string& text) {
-  Json::CharReaderBuilder builder;
-  builder["allowComments"] = true;
-  builder["failIfExtra"] = false;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value root;
-  if (!reader->parse(text.data(), text.data() + text.size(), &root, nullptr))
-    return std::nullopt;
-  return root;
-}
-
-const Json::Value* Find(const Json::Value& object, const char* key) {
-  if (!object.isObject())
-    return nullptr;
-  const Json::Value* member = object.find(key, key + std::char_traits<char>::length(key));
-  return member && !member->isNull() ? member : nullptr;
-}
 
 // "WSSwitch" as an integer tested against 0; what is no number is 0.
 bool SwitchedOn(const Json::Value& value) {
@@ -87,7 +71,7 @@ void CheckRequest(RecordingFactory& factory, const std::string& bytes) {
   const bool claimed = handler.OnQuery(browser, browser->GetMainFrame(), 1, request, false, callback);
 
   const std::string text = request.ToString();
-  const std::optional<Json::Value> root = ParseAsThePageMeansIt(text);
+  const std::optional<Json::Value> root = ParseRequest(text);
   const bool others = root && root->isObject() && !root->isMember("WebSocket");
   FUZZ_CHECK(claimed == (text.find("WebSocket") != std::string::npos && !others),
              "claims exactly the WebSocket requests");
