@@ -10,8 +10,12 @@ std::optional<Json::Value> ParseRequest(const std::string& text) {
   builder["failIfExtra"] = false;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
-  if (!reader->parse(text.data(), text.data() + text.size(), &root, nullptr))
-    return std::nullopt;
+  try {
+    if (!reader->parse(text.data(), text.data() + text.size(), &root, nullptr))
+      return std::nullopt;
+  } catch (const Json::Exception&) {
+    return std::nullopt;  // Nested deeper than the reader goes.
+  }
   return root;
 }
 
