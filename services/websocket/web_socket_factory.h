@@ -39,26 +39,28 @@ class WebSocketFactory {
 
   explicit WebSocketFactory(Options options = Options());
   // Stops and joins the threads.
-  ~WebSocketFactory();
+  virtual ~WebSocketFactory();
   WebSocketFactory(const WebSocketFactory&) = delete;
   WebSocketFactory& operator=(const WebSocketFactory&) = delete;
 
+  // The three operations that page requests reach are virtual, so that the
+  // requests can be driven without a server.
   // UI thread. Connects to `url` for the browser `browser_id`, unless a
   // connection whose host (and port, unless it is the default one) appears
   // in `url` is connecting or open; starts the threads the first time.
-  bool CreateWebSocket(std::string url, int browser_id);
+  virtual bool CreateWebSocket(std::string url, int browser_id);
   // UI thread. False when `url` cannot be used; true when a connection is
   // connecting or open, or was started.
   bool ConnectFromeUser(std::string url);
   // The current connection is connecting or open.
   bool isConnect();
-  void PushMessage(std::string text, std::string);
+  virtual void PushMessage(std::string text, std::string);
   // The sender's send: true when the text went out as one text frame.
   bool SendSocketMessage(std::string text);
   // UI thread. An open connection is closing from now on, and the texts
   // queued for it are dropped; a connection still connecting goes on to
   // open, and with none nothing changes.
-  void CloseWebSocket();
+  virtual void CloseWebSocket();
   bool SendWebMessageToJS(std::string text, std::string, int n);
 
  private:

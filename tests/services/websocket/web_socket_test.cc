@@ -89,13 +89,15 @@ class WebSocketTest : public window_road_test::WindowRoadTest {
 
 TEST_F(WebSocketTest, RequestsOfAnyShapeGetTheirAnswerAndOtherHandlersRequestsAreDeclined) {
   const struct {
-    const char* request;
+    std::string request;
     bool claimed;
     int code;  // 0: success "null"
     const char* text;
   } cases[] = {
       {"hello", false, 0, ""},
       {"WebSocket", true, 1002, "request json error"},
+      // Deeper than the JSON reader goes: it used to end the process.
+      {R"({"WebSocket":)" + std::string(2000, '['), true, 1002, "request json error"},
       {R"(["WebSocket"])", true, 1001, "request json is null error"},
       {R"({"WebSocket":null})", true, 1001, "request json is null error"},
       {R"({"Printer":{"saveprintlist":"WebSocket"}})", false, 0, ""},
