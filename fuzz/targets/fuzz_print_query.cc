@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fuzz/support/check.h"
+#include "services/window/window_command.h"
 #include "fuzz/support/data_folder.h"
 #include "fuzz/support/page_statement.h"
 #include "fuzz/support/request_json.h"
@@ -131,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = whole.substr(0, whole.find('\0'));
   const std::optional<Json::Value> root = ParseRequest(text);
   const bool mentions = text.find("Printer") != std::string::npos;
-  const bool others = root && root->isObject() && !root->isMember("Printer");
+  const bool others = (root && root->isObject() && !root->isMember("Printer")) ||
+                      client::window_test::IsWindowCommand(text);
   FUZZ_CHECK(claimed == (mentions && !others), "claims exactly the print requests");
   const std::vector<RecordingCallback::Answer> answers = callback->Answers();
   const std::vector<std::string> echoes = querying->frame()->Scripts();

@@ -67,21 +67,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::optional<std::string> target = TargetOf(data, size);
   if (!target)
     return 0;
-  const std::optional<std::string> file = ResolveServedFile(site.app, *target);
+  const std::optional<ServedFile> opened = OpenServedFile(site.app, *target);
   const std::string path = target->substr(0, target->find('?'));
-  if (site.contents.count(site.real_app + path) && path.find("/.") == std::string::npos &&
+  if (site.contents.count(site.real_app + path) && target->find('\0') == std::string::npos &&
+      path.find("/.") == std::string::npos &&
       path.find("//") == std::string::npos)
-    FUZZ_CHECK(file, "a file of the app folder named plainly is found");
-  if (!file)
+    FUZZ_CHECK(opened, "a file of the app folder named plainly is found");
+  if (!opened)
     return 0;
-  const fs::path relative = fs::path(*file).lexically_relative(site.real_app);
-  FUZZ_CHECK(fs::path(*file).is_absolute() && !relative.empty() && *relative.begin() != ".." && relative != ".",
-             "a served file lies inside the app folder");
-  const std::optional<std::string> body = ReadServedFile(*file);
-  if (body) {
-    FUZZ_CHECK(site.contents.count(*file), "only the app's own files are read");
-    FUZZ_CHECK(*body == site.contents[*file], "the body is the whole file");
-  }
+  // What was really opened, whatever the name led through.
+  const std::string file = fs::read_symlink("/proc/self/fd/" + std::to_string(opened->fd())).string();
+  const fs::path relative = fs::path(file).lexically_relative(site.real_app);
+  FUZZ_CHECK(!relative.empty() && *relative.begin() != ".." && relative != ".", "a served file lies inside the app folder");
+  FUZZ_CHECK(site.contents.count(file), "only the app's own files are opened");
+  std::string body(static_cast<size_t>(opened->size()), '\0');
+  FUZZ_CHECK(pread(opened->fd(), body.data(), body.size(), 0) == static_cast<ssize_t>(body.size()) &&
+                 body == site.contents[file],
+             "the opened file is the whole file");
   const std::string type = ContentTypeForTarget(*target);
   FUZZ_CHECK(type.empty() || type == "image/jpeg" || type == "image/png" || type == "text/html",
              "the content type is one of the table's");

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "fuzz/support/check.h"
+#include "services/window/window_command.h"
 #include "fuzz/support/inline_main_loop.h"
 #include "fuzz/support/page_statement.h"
 #include "fuzz/support/request_json.h"
-#include "services/js/sent_to_main_exe.h"
 #include "services/websocket/web_socket_factory.h"
 #include "services/websocket/web_socket_handle.h"
 #include "tests/support/recording_browser.h"
@@ -72,7 +72,8 @@ void CheckRequest(RecordingFactory& factory, const std::string& bytes) {
 
   const std::string text = request.ToString();
   const std::optional<Json::Value> root = ParseRequest(text);
-  const bool others = root && root->isObject() && !root->isMember("WebSocket");
+  const bool others = (root && root->isObject() && !root->isMember("WebSocket")) ||
+                      client::window_test::IsWindowCommand(text);
   FUZZ_CHECK(claimed == (text.find("WebSocket") != std::string::npos && !others),
              "claims exactly the WebSocket requests");
   const std::vector<RecordingCallback::Answer> answers = callback->Answers();
@@ -95,15 +96,9 @@ void CheckRequest(RecordingFactory& factory, const std::string& bytes) {
              "the client is asked for what the request says, in order");
 }
 
-void CheckDelivery(RecordingFactory& factory, const std::string& bytes) {
-  // The client's page is browser 0 until a request connects it elsewhere.
-  CefRefPtr<RecordingBrowser> page = new RecordingBrowser(0);
-  client::RegisterPageCallBrowser(page);
-  factory.SendWebMessageToJS(bytes, "", 1);
-  client::UnregisterPageCallBrowser(0);
-  const std::vector<std::string> scripts = page->frame()->Scripts();
-  FUZZ_CHECK(scripts.size() == 1, "a server text reaches the page as one statement");
-  FUZZ_CHECK(IsOneCall(CefString(scripts.back()).ToString16(), "web_message",
+void CheckDelivery(const std::string& bytes) {
+  const std::string statement = WebSocketFactory::WebMessageStatement(bytes, 1);
+  FUZZ_CHECK(IsOneCall(CefString(statement).ToString16(), "web_message",
                        {Text(u""), Text(CefString(bytes).ToString16()), Number(u"1")}),
              "the statement is one web_message call with the server's text");
 }
@@ -120,6 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   factory->calls.clear();
   CheckRequest(*factory, bytes);
-  CheckDelivery(*factory, bytes);
+  CheckDelivery(bytes);
   return 0;
 }

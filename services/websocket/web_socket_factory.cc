@@ -227,9 +227,12 @@ bool WebSocketFactory::SendWebMessageToJS(std::string text, std::string, int n) 
     std::lock_guard<std::mutex> lock(m_stateMutex);
     browser_id = m_browserId;
   }
-  SentToMainExe("web_message('','" + client::EscapeJsString(text, '\'') + "'," + std::to_string(n) + ");",
-                browser_id);
+  SentToMainExe(WebMessageStatement(text, n), browser_id);
   return true;
+}
+
+std::string WebSocketFactory::WebMessageStatement(const std::string& text, int n) {
+  return "web_message('','" + client::EscapeJsString(text, '\'') + "'," + std::to_string(n) + ");";
 }
 
 // A closing connection's texts no longer reach the page.

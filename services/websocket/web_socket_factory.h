@@ -62,6 +62,8 @@ class WebSocketFactory {
   // open, and with none nothing changes.
   virtual void CloseWebSocket();
   bool SendWebMessageToJS(std::string text, std::string, int n);
+  // The statement that hands the page a text of the server.
+  static std::string WebMessageStatement(const std::string& text, int n);
 
  private:
   enum class State { none, connecting, open, closing, closed };
