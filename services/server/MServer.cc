@@ -1,5 +1,8 @@
 #include "services/server/MServer.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <cstdio>
 #include <functional>
 #include <mutex>
@@ -41,6 +44,18 @@ std::optional<std::string> AppFolder() {
 void AnswerStatus(const MServer::server::connection_ptr& connection, websocketpp::http::status_code::value status) {
   connection->replace_header("Connection", "close");
   connection->set_status(status);
+}
+
+// sendfile has no MSG_NOSIGNAL: a reader that goes mid-answer would raise
+// SIGPIPE, which ends a process that has not chosen to ignore it. Blocked on
+// the server's own threads it stays pending there and the write fails with
+// EPIPE instead.
+void RunBlockingBrokenPipes(MServer::server& endpoint) {
+  sigset_t broken_pipe;
+  sigemptyset(&broken_pipe);
+  sigaddset(&broken_pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &broken_pipe, nullptr);
+  endpoint.run();
 }
 
 }  // namespace
@@ -104,9 +119,9 @@ int MServer::Start(int threads, int port) {
       m_workers.push_back(std::move(worker));
     }
     Accept(*m_acceptor);
-    m_ts.emplace_back([this] { m_testeeServer.run(); });
+    m_ts.emplace_back([this] { RunBlockingBrokenPipes(m_testeeServer); });
     for (const std::unique_ptr<server>& worker : m_workers)
-      m_ts.emplace_back([endpoint = worker.get()] { endpoint->run(); });
+      m_ts.emplace_back([endpoint = worker.get()] { RunBlockingBrokenPipes(*endpoint); });
     return listening_port;
   } catch (const std::exception& error) {
     PrintException(error.what());

@@ -381,6 +381,24 @@ TEST_F(MServerTest, ConcurrentDownloadsOfALargeFileHoldNoCopiesOfIt) {
   EXPECT_LT(grown, 2 * kSize) << "bytes held for " << kClients << " downloads of " << kSize;
 }
 
+// The test process, unlike the application, does not ignore SIGPIPE.
+TEST_F(MServerTest, AReaderThatGoesMidAnswerLeavesTheProcessAndTheServerRunning) {
+  WriteFile(app_ + "/big.js", Pattern(16 << 20, 5));
+  const int port = Start(2);
+  for (int round = 0; round < 4; ++round) {
+    UniqueFd reader = ConnectSlowReader(port);
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(test_support::SendAll(reader.get(), Get("/big.js")));
+    ASSERT_NE(ReadHead(reader.get()), "");
+    // Nothing left unread: the close is a plain end, and the server learns
+    // that the reader has gone only from its next writes.
+    char drained[65536];
+    while (recv(reader.get(), drained, sizeof(drained), MSG_DONTWAIT) > 0) {
+    }
+  }
+  EXPECT_EQ(Exchange(port, "GET", "/index.html").status, 200);
+}
+
 TEST_F(MServerTest, AFileReplacedAsTheHotUpdateDoesIsServedNewWhileABegunAnswerEndsOld) {
   const std::string old_version = Pattern(8 << 20, 3);
   const std::string new_version = Pattern(8 << 20, 4);
@@ -490,8 +508,9 @@ TEST_F(MServerTest, AWebSocketPeerThatSendsButDoesNotReadIsClosedWith1008AndLetG
   while (sent < kMessages && client.SendBinary(message))
     ++sent;
   const RawWebSocket::Ending ending = client.ReadToTheEnd();
-  if (!ending.reset || ending.close_code != 0)
+  if (!ending.reset || ending.close_code != 0) {
     EXPECT_EQ(ending.close_code, 1008);
+  }
   EXPECT_LT(ending.payload_bytes, sent * message.size());
   EXPECT_FALSE(ServerHoldsItsEnd(client.fd())) << "the connection is gone with all it held";
 }
