@@ -13,6 +13,7 @@ packages=(
   umockdev libumockdev-dev
   xvfb openbox x11-utils xdotool imagemagick poppler-utils
   fonts-wqy-microhei
+  clang-16 libfuzzer-16-dev libclang-rt-16-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds tillora and runs the whole test suite in the
-# plain, ASan+UBSan and TSan builds. Fails when any test fails.
+# plain, ASan+UBSan and TSan builds, then every fuzz target for a short
+# while from its seed corpus. Fails when any test or fuzz target fails.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -30,3 +31,6 @@ for flavour in plain asan tsan; do
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
   fi
 done
+
+echo "== fuzz targets"
+"$root/scripts/fuzz.sh" 20

@@ -15,8 +15,14 @@ std::optional<Json::Value> Parse(const std::string& text) {
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
   std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors))
+  // The reader throws, rather than fails, on a document nested deeper than
+  // its stack limit; such a document is not read either.
+  try {
+    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors))
+      return std::nullopt;
+  } catch (const Json::Exception&) {
     return std::nullopt;
+  }
   return root;
 }
 

@@ -11,6 +11,7 @@ namespace client {
 namespace json_util {
 
 // Parses `text` as one JSON value (comments allowed, trailing text ignored).
+// No value for a document nested too deep for the reader.
 std::optional<Json::Value> Parse(const std::string& text);
 
 // Reads member `key` of `object` as an int: missing or null gives 0, a

@@ -2,15 +2,14 @@
 
 #include <curl/curl.h>
 #include <sys/stat.h>
-#include <tinyxml.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <optional>
 
 #include "platform/desktop/bundle.h"
+#include "services/hotupdate/update_list.h"
 #include "shell/file_info_util.h"
 #include "shell/md5_util.h"
 #include "shell/resource_util.h"
@@ -42,25 +41,6 @@ void Fetch(const std::string& url, CurlWrite write, void* user, const HotUpdateS
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, settings.low_speed_time_s);
   curl_easy_perform(curl);
   curl_easy_cleanup(curl);
-}
-
-std::string ChildText(const TiXmlElement& element, const char* name) {
-  const TiXmlElement* child = element.FirstChildElement(name);
-  const char* text = child ? child->GetText() : nullptr;
-  return text ? text : "";
-}
-
-std::optional<UpdateSection> ReadSection(const TiXmlElement& element, const std::string& resource_dir) {
-  UpdateSection section{ChildText(element, "name"), ChildText(element, "md5"), "", ChildText(element, "address")};
-  const std::string path = ChildText(element, "path");
-  if (section.name.empty() || section.md5.empty() || section.address.empty() || path.empty() ||
-      !hot_update::IsPlainFileName(section.name))
-    return std::nullopt;
-  std::optional<std::string> folder = hot_update::LocalFolderFor(resource_dir, path);
-  if (!folder)
-    return std::nullopt;
-  section.localFolder = *folder;
-  return section;
 }
 
 // Makes every missing folder of `folder`, from the root down.
@@ -100,16 +80,9 @@ void HotUpdate::GetMD5List(const HotUpdateSettings& settings) {
   _xmlInfo.clear();
   Fetch(WithoutTrailingSlashes(settings.base_address) + kListPath, &HotUpdate::CurlWriteCallback, &_xmlInfo,
         settings);
-  TiXmlDocument document;
-  document.Parse(_xmlInfo.c_str(), nullptr, TIXML_ENCODING_UTF8);
-  const TiXmlElement* root = document.Error() ? nullptr : document.RootElement();
-  if (!root)
-    return;
-  for (const TiXmlElement* element = root->FirstChildElement("updatesection"); element;
-       element = element->NextSiblingElement("updatesection")) {
-    std::optional<UpdateSection> section = ReadSection(*element, settings.resource_dir);
-    if (section && !hot_update::SameDigest(getFileMd5(hot_update::LocalFile(*section)), section->md5))
-      DownLoadFile(&*section, settings);
+  for (UpdateSection& section : hot_update::ReadUpdateList(_xmlInfo, settings.resource_dir)) {
+    if (!hot_update::SameDigest(getFileMd5(hot_update::LocalFile(section)), section.md5))
+      DownLoadFile(&section, settings);
   }
 }
 

@@ -1,6 +1,5 @@
 #include "services/js/sent_to_main_exe.h"
 
-#include <map>
 #include <utility>
 
 #include "platform/desktop/application.h"
@@ -10,17 +9,9 @@
 namespace client {
 namespace {
 
-std::map<int, CefRefPtr<CefBrowser>>& PageCallBrowsers() {
-  static std::map<int, CefRefPtr<CefBrowser>> browsers;
-  return browsers;
-}
-
 // The browser of the root window with that browser, or, for 0, of the key
 // window's root window.
 CefRefPtr<CefBrowser> FindPageCallBrowser(int browser_id) {
-  const auto it = PageCallBrowsers().find(browser_id);
-  if (it != PageCallBrowsers().end())
-    return it->second;
   scoped_refptr<RootWindow> root_window;
   if (browser_id != 0) {
     root_window = RootWindow::GetForBrowser(browser_id);
@@ -32,14 +23,6 @@ CefRefPtr<CefBrowser> FindPageCallBrowser(int browser_id) {
 }
 
 }  // namespace
-
-void RegisterPageCallBrowser(CefRefPtr<CefBrowser> browser) {
-  if (browser)
-    PageCallBrowsers()[browser->GetIdentifier()] = browser;
-}
-
-void UnregisterPageCallBrowser(int browser_id) { PageCallBrowsers().erase(browser_id); }
-
 }  // namespace client
 
 void SentToMainExe(std::string statement, int browser_id) {

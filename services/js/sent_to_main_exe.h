@@ -7,17 +7,9 @@
 #include "include/cef_browser.h"
 
 // Runs `statement` (UTF-8; it ends at its first NUL) in the main frame of the
-// browser `browser_id`, on the main thread. Called on another thread it posts
-// itself there and returns at once; statements posted by one thread run in
-// that order. A browser that cannot be found, or has no main frame, drops
+// root window's browser `browser_id` (0: the key window's root window's
+// browser), on the main thread. Called on another thread it posts itself
+// there and returns at once; statements posted by one thread run in that
+// order. A browser that cannot be found, or has no main frame, drops
 // the statement silently; so does a call after the main loop has gone.
 void SentToMainExe(std::string statement, int browser_id);
-
-namespace client {
-
-// Browsers outside every root window (the services' own tests drive such
-// browsers) are found through this registry first; main thread only.
-void RegisterPageCallBrowser(CefRefPtr<CefBrowser> browser);
-void UnregisterPageCallBrowser(int browser_id);
-
-}  // namespace client

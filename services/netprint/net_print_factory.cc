@@ -54,6 +54,9 @@ void NetPrintFactory::StartPrintFunc() {
                [this](const StretchEnd& ended) { EndStretch(ended); });
 }
 
+// A printer that stops taking bytes has part of the job already: sending it
+// again would print that part twice, so the job fails and the queue goes on
+// with a new connection.
 void NetPrintFactory::PrintTaskOnce(const PrintTask& task) {
   for (int attempt = 0; attempt < kSendAttempts; ++attempt) {
     const Failure failure = ConnectPrinter();
@@ -61,11 +64,15 @@ void NetPrintFactory::PrintTaskOnce(const PrintTask& task) {
       ReportNotPrinted(task, failure);
       return;
     }
-    if (m_connection.SendAll(task.Bytes(), task.Length())) {
+    const PrinterConnection::Sent sent =
+        m_connection.SendAll(task.Bytes(), task.Length(), m_settings.send_progress_wait);
+    if (sent == PrinterConnection::Sent::kAll) {
       ReportPrinted(task);
       return;
     }
     m_connection.Close();
+    if (sent == PrinterConnection::Sent::kStalled)
+      break;
   }
   ReportNotPrinted(task, {kCannotConnect, kCannotConnectText});
 }
@@ -75,7 +82,7 @@ NetPrintFactory::Failure NetPrintFactory::ConnectPrinter() {
     return {};
   if (!m_connection.Connect(m_ip, m_settings.port, m_settings.connect_wait))
     return {kCannotConnect, kCannotConnectText};
-  m_connection.SendAll(kPrinterStatusProbe, sizeof(kPrinterStatusProbe));
+  m_connection.SendAll(kPrinterStatusProbe, sizeof(kPrinterStatusProbe), m_settings.send_progress_wait);
   char status = 0;
   if (m_connection.Receive(&status, 1, m_settings.probe_wait) != 1 || status == 0) {
     m_connection.Close();

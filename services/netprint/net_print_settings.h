@@ -14,6 +14,9 @@ struct NetPrintSettings {
   std::chrono::milliseconds probe_wait{1000};
   // How long the printer may take to send the reply a job asks for.
   std::chrono::milliseconds reply_wait{1000};
+  // How long a printer may go on taking no bytes of a job (its buffer full,
+  // its paper out) before the job is given up.
+  std::chrono::milliseconds send_progress_wait{10000};
 };
 
 }  // namespace NetPrint

@@ -18,17 +18,19 @@ class NetPrinterDispatch {
   static NetPrinterDispatch* GetInstance();
 
   explicit NetPrinterDispatch(NetPrint::NetPrintSettings settings = NetPrint::NetPrintSettings());
+  // Stood in for where jobs must not reach a printer.
+  virtual ~NetPrinterDispatch() = default;
 
   // UI thread. The address text is the key as the order wrote it. Copies
   // the bytes.
-  bool PushScopeToIP(std::string ip,
-                     const unsigned char* bytes,
-                     int length,
-                     CefRefPtr<CefMessageRouterBrowserSide::Callback> callback,
-                     CefRefPtr<CefBrowser> browser,
-                     int messageid,
-                     std::string tokenid,
-                     std::string messageScope);
+  virtual bool PushScopeToIP(std::string ip,
+                             const unsigned char* bytes,
+                             int length,
+                             CefRefPtr<CefMessageRouterBrowserSide::Callback> callback,
+                             CefRefPtr<CefBrowser> browser,
+                             int messageid,
+                             std::string tokenid,
+                             std::string messageScope);
 
  private:
   const NetPrint::NetPrintSettings m_settings;

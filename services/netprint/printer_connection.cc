@@ -13,8 +13,6 @@ namespace NetPrint {
 
 namespace {
 
-const int kForever = -1;
-
 // Waits for `events` on `fd`: its returned events, 0 after `timeout_ms`, or
 // -1 when woken or the wait failed.
 int WaitFor(int fd, short events, int timeout_ms, int wake_fd) {
@@ -77,22 +75,27 @@ bool PrinterConnection::PeerAlive() const {
   return peeked > 0 || (peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
 }
 
-bool PrinterConnection::SendAll(const unsigned char* bytes, int length) const {
+PrinterConnection::Sent PrinterConnection::SendAll(const unsigned char* bytes,
+                                                   int length,
+                                                   std::chrono::milliseconds progress_wait) const {
   int sent = 0;
   while (sent < length) {
     const ssize_t n = send(m_fd, bytes + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL);
     if (n > 0) {
       sent += static_cast<int>(n);
     } else if (n == 0) {
-      return true;
+      return Sent::kAll;
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      if (WaitFor(m_fd, POLLOUT, kForever, m_wakeFd) < 0)
-        return false;
+      const int ready = WaitFor(m_fd, POLLOUT, Milliseconds(progress_wait), m_wakeFd);
+      if (ready == 0)
+        return Sent::kStalled;
+      if (ready < 0)
+        return Sent::kBroken;
     } else if (errno != EINTR) {
-      return false;
+      return Sent::kBroken;
     }
   }
-  return true;
+  return Sent::kAll;
 }
 
 int PrinterConnection::Receive(char* buffer, int count, std::chrono::milliseconds wait) const {

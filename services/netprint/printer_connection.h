@@ -22,9 +22,12 @@ class PrinterConnection {
   bool IsOpen() const { return m_fd >= 0; }
   // False when the peer has closed the connection or it has broken.
   bool PeerAlive() const;
-  // Sends every byte, waiting whenever the socket is full. True when all went
-  // out or the peer took no more (a send of 0); false on an error.
-  bool SendAll(const unsigned char* bytes, int length) const;
+  enum class Sent { kAll, kBroken, kStalled };
+  // Sends every byte, waiting whenever the socket is full, up to
+  // `progress_wait` each time. kAll when all went out or the peer took no
+  // more (a send of 0); kStalled when the peer took nothing for that long;
+  // kBroken on an error.
+  Sent SendAll(const unsigned char* bytes, int length, std::chrono::milliseconds progress_wait) const;
   // Reads up to `count` bytes, giving each up to `wait` to arrive. The number
   // read (fewer when the peer closed), or -1 when a read failed or nothing
   // came in time.

@@ -1,15 +1,18 @@
 #include "services/print/print_handler.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "include/cef_frame.h"
+#include "include/wrapper/cef_closure_task.h"
 #include "services/js/js_string.h"
 #include "services/netprint/net_printer_dispatch.h"
 #include "services/print/base64_decode.h"
 #include "services/print/print_order_values.h"
 #include "services/usb/print_manger.h"
 #include "services/usb/printer_dispatch.h"
+#include "services/window/window_command.h"
 #include "shell/file_info_util.h"
 #include "shell/json_util.h"
 #include "shell/string_convert_util.h"
@@ -67,6 +70,38 @@ void ForEachOrder(const Json::Value& orders, const QueueOrder& queue) {
   }
 }
 
+// The {"printlist": ...} item of the reply.
+Json::Value PrinterList(PrintManger* manager) {
+  std::vector<Json::Value> table(kPrinterTableSize);
+  const int count = manager->getEumePrints(table.data());
+  Json::Value list;
+  for (int i = 0; i < count; ++i)
+    list.append(table[static_cast<size_t>(i)]);
+  Json::Value item(Json::objectValue);
+  item["printlist"] = list;
+  return item;
+}
+
+// The items asked for, in their order; null when there are none.
+Json::Value Reply(const Json::Value* list_item, const std::optional<Json::Value>& read_item) {
+  Json::Value reply;
+  if (list_item)
+    reply.append(*list_item);
+  if (read_item)
+    reply.append(*read_item);
+  return reply;
+}
+
+// The answer is also written to the querying frame's console.
+void Answer(CefRefPtr<CefFrame> frame,
+            CefRefPtr<CefMessageRouterBrowserSide::Callback> callback,
+            const Json::Value& reply) {
+  const std::string answer = json_util::WriteCompact(reply);
+  if (frame)
+    frame->ExecuteJavaScript("console.log('" + EscapeJsString(answer, '\'') + "')", frame->GetURL(), 0);
+  callback->Success(s2ws(answer));
+}
+
 }  // namespace
 
 Handler::Handler(PrintManger* manager,
@@ -81,7 +116,7 @@ bool Handler::OnQuery(CefRefPtr<CefBrowser> browser,
                       bool,
                       CefRefPtr<Callback> callback) {
   const std::string text = ws2s(request.ToWString());
-  if (text.find(kClaimWord) == std::string::npos)
+  if (text.find(kClaimWord) == std::string::npos || window_test::IsWindowCommand(text))
     return false;
   const std::optional<Json::Value> root = json_util::Parse(text);
   if (!root) {
@@ -97,22 +132,20 @@ bool Handler::OnQuery(CefRefPtr<CefBrowser> browser,
     return true;
   }
 
-  Json::Value reply;
-  if (!Member(printer, "printlist").isNull())
-    reply.append(PrinterList());
+  const bool list_asked = !Member(printer, "printlist").isNull();
   if (!Member(printer, "saveprintlist").isNull() && !SavePrintList(ReadText(printer, "saveprintlist"))) {
     callback->Failure(1003, "save file error");
     return true;
   }
+  std::optional<Json::Value> read_item;
   if (!Member(printer, "readprintlist").isNull()) {
     std::string content;
     if (!ReadPrintList(content)) {
       callback->Failure(1007, "read file or date equit to 1024 error");
       return true;
     }
-    Json::Value item(Json::objectValue);
-    item["readprintlist"] = content;
-    reply.append(item);
+    read_item.emplace(Json::objectValue);
+    (*read_item)["readprintlist"] = content;
   }
   if (!Member(printer, "printorder").isNull())
     PrintOrderExec(Member(printer, "printorder"), browser, callback,
@@ -121,23 +154,22 @@ bool Handler::OnQuery(CefRefPtr<CefBrowser> browser,
     NETPrintOrderExec(Member(printer, "netprintorder"), browser, callback,
                       m_netDispatch ? m_netDispatch : NetPrintDispatch::NetPrinterDispatch::GetInstance());
 
-  const std::string answer = json_util::WriteCompact(reply);
-  if (frame)
-    frame->ExecuteJavaScript("console.log('" + EscapeJsString(answer, '\'') + "')", frame->GetURL(), 0);
-  callback->Success(s2ws(answer));
-  return true;
-}
-
-Json::Value Handler::PrinterList() {
+  if (!list_asked) {
+    Answer(frame, callback, Reply(nullptr, read_item));
+    return true;
+  }
+  // Listing opens every device for its name, which takes a while for each
+  // one that does not answer: the file thread lists and answers.
   PrintManger* manager = m_manager ? m_manager : PrintManger::GetInstance();
-  std::vector<Json::Value> table(kPrinterTableSize);
-  const int count = manager->getEumePrints(table.data());
-  Json::Value list;
-  for (int i = 0; i < count; ++i)
-    list.append(table[static_cast<size_t>(i)]);
-  Json::Value item(Json::objectValue);
-  item["printlist"] = list;
-  return item;
+  const base::Closure list_and_answer = [manager, read_item, frame, callback] {
+    const Json::Value list = PrinterList(manager);
+    Answer(frame, callback, Reply(&list, read_item));
+  };
+  // Without the file thread (the framework stopping) the query is still
+  // answered, late rather than never.
+  if (!CefPostTask(TID_FILE, list_and_answer))
+    list_and_answer();
+  return true;
 }
 
 void CreateMessageHandlers(std::set<CefMessageRouterBrowserSide::Handler*>& handlers) { handlers.insert(new Handler()); }

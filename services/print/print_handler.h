@@ -32,9 +32,11 @@ class Handler : public CefMessageRouterBrowserSide::Handler {
           LocalPrintDispatch::PrinterDispatch* usb_dispatch,
           NetPrintDispatch::NetPrinterDispatch* net_dispatch);
 
-  // Claims every request holding "Printer" except a JSON object without a
-  // "Printer" member, which is left to the next handler. Answers at once;
-  // print outcomes reach the page later through page calls.
+  // Claims every request holding "Printer" except a window command and a
+  // JSON object without a "Printer" member, which are left to the others.
+  // Answers at once, or, when the printer list is asked for, from the
+  // framework's file thread once it is read; print outcomes reach the page
+  // later through page calls.
   bool OnQuery(CefRefPtr<CefBrowser> browser,
                CefRefPtr<CefFrame> frame,
                int64_t query_id,
@@ -43,9 +45,6 @@ class Handler : public CefMessageRouterBrowserSide::Handler {
                CefRefPtr<Callback> callback) override;
 
  private:
-  // The {"printlist": ...} item of the reply.
-  Json::Value PrinterList();
-
   PrintManger* m_manager = nullptr;
   LocalPrintDispatch::PrinterDispatch* m_usbDispatch = nullptr;
   NetPrintDispatch::NetPrinterDispatch* m_netDispatch = nullptr;

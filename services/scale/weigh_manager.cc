@@ -194,10 +194,19 @@ void WeighManager::WeighDimissOpen(const std::string& port_name) {
   WeighFailed();
 }
 
-// The next tick advances the index first, so probing goes on at position 1
-// of the shortened list.
+bool WeighManager::IsTrying(const std::string& port_name) const {
+  return _bCheckSuspend && _curPort && _curPort->name() == port_name;
+}
+
+// The poll closes a silent port before it reports, so a report that finds
+// the port open again (a new probe has opened it), or another port tried,
+// or none (an error report came first and closed it), is one whose port has
+// had its outcome already. The next tick advances the index first, so
+// probing goes on at position 1 of the shortened list.
 void WeighManager::WeighNothing(const std::string& port_name) {
   std::lock_guard<std::recursive_mutex> lock(m_lock);
+  if (!IsTrying(port_name) || _curPort->IsOpen())
+    return;
   RemovePort(port_name);
   index = 0;
   WeighFailed();

@@ -73,6 +73,9 @@ class WeighManager : public WeighDelegate {
   void StartSending();
   void StopSending();
   void RemovePort(const std::string& port_name);
+  // Under the lock: the port of that name is being tried or used, and has
+  // had no outcome yet.
+  bool IsTrying(const std::string& port_name) const;
   // Closes the port that was tried or used and stops listening to it, so
   // that none of its late events reaches the manager.
   void ReleaseCurrentPort();

@@ -1,10 +1,14 @@
 #include "services/server/MServer.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <cstdio>
 #include <functional>
 #include <mutex>
 
 #include "platform/desktop/alert.h"
+#include "services/server/file_response.h"
 #include "services/server/served_file.h"
 #include "shell/resource_util.h"
 
@@ -24,17 +28,42 @@ void ShowPortBusyAlert() {
   alert.runModal();
 }
 
-std::string AppFolder() {
+// The bundle's app folder; none, said once, when the resource folder cannot
+// be found: a folder guessed elsewhere would serve whatever lies there.
+std::optional<std::string> AppFolder() {
   std::string resources;
-  client::GetResourceDir(resources);
+  if (!client::GetResourceDir(resources)) {
+    std::fputs("The resource folder cannot be found: the local server serves no files.\n", stderr);
+    return std::nullopt;
+  }
   return resources + "/app";
+}
+
+// An answer without a body. The server ends every connection after one
+// answer, and says so.
+void AnswerStatus(const MServer::server::connection_ptr& connection, websocketpp::http::status_code::value status) {
+  connection->replace_header("Connection", "close");
+  connection->set_status(status);
+}
+
+// sendfile has no MSG_NOSIGNAL: a reader that goes mid-answer would raise
+// SIGPIPE, which ends a process that has not chosen to ignore it. Blocked on
+// the server's own threads it stays pending there and the write fails with
+// EPIPE instead.
+void RunBlockingBrokenPipes(MServer::server& endpoint) {
+  sigset_t broken_pipe;
+  sigemptyset(&broken_pipe);
+  sigaddset(&broken_pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &broken_pipe, nullptr);
+  endpoint.run();
 }
 
 }  // namespace
 
 MServer* MServer::m_pInstance = nullptr;
 
-MServer::MServer(std::string folder) : m_folder(std::move(folder)) {}
+MServer::MServer(std::optional<std::string> folder, ServerSettings settings)
+    : m_folder(std::move(folder)), m_settings(settings) {}
 
 MServer::~MServer() {
   if (!m_ts.empty())
@@ -47,21 +76,32 @@ MServer* MServer::Get() {
   return m_pInstance;
 }
 
-int MServer::Start(int threads, int port) {
+void MServer::SetUp(server& endpoint) {
   using std::placeholders::_1;
   using std::placeholders::_2;
+  endpoint.clear_access_channels(websocketpp::log::alevel::all);
+  endpoint.clear_error_channels(websocketpp::log::elevel::all);
+  endpoint.init_asio();
+  endpoint.set_reuse_addr(true);
+  endpoint.set_open_handshake_timeout(m_settings.m_openHandshakeTimeout);
+  endpoint.set_message_handler(std::bind(&MServer::on_message, this, &endpoint, _1, _2));
+  // The library's socket set-up runs before the socket is accepted, when no
+  // option can be set yet: the socket is set up once it is connected.
+  endpoint.set_tcp_pre_init_handler(std::bind(&MServer::on_tcp_connected, this, &endpoint, _1));
+  endpoint.set_http_handler(std::bind(&MServer::on_http, this, &endpoint, _1));
+  endpoint.start_perpetual();
+}
+
+int MServer::Start(int threads, int port) {
   try {
-    m_testeeServer.clear_access_channels(websocketpp::log::alevel::all);
-    m_testeeServer.clear_error_channels(websocketpp::log::elevel::all);
-    m_testeeServer.init_asio();
+    SetUp(m_testeeServer);
     m_asioReady = true;
-    m_testeeServer.set_reuse_addr(true);
-    m_testeeServer.set_message_handler(std::bind(&MServer::on_message, this, &m_testeeServer, _1, _2));
-    // The library's socket set-up runs before the socket is accepted, when no
-    // option can be set yet: the socket is set up once it is connected.
-    m_testeeServer.set_tcp_pre_init_handler(std::bind(&MServer::on_tcp_connected, this, &m_testeeServer, _1));
-    m_testeeServer.set_http_handler(std::bind(&MServer::on_http, this, &m_testeeServer, _1));
-    m_testeeServer.start_perpetual();
+    // Connections are accepted here and handed to the threads' endpoints in
+    // turn; the library hands over its acceptor before binding it.
+    m_testeeServer.set_tcp_pre_bind_handler([this](acceptor_ptr acceptor) {
+      m_acceptor = std::move(acceptor);
+      return websocketpp::lib::error_code();
+    });
 
     websocketpp::lib::error_code listen_error;
     m_testeeServer.listen(boost::asio::ip::tcp::v4(), static_cast<uint16_t>(port), listen_error);
@@ -73,14 +113,19 @@ int MServer::Start(int threads, int port) {
     const int listening_port = m_testeeServer.get_local_endpoint(endpoint_error).port();
     if (endpoint_error)
       throw boost::system::system_error(endpoint_error);
-    m_testeeServer.start_accept();
-    for (int i = 0; i < threads; ++i)
-      m_ts.emplace_back([this] { m_testeeServer.run(); });
+    for (int i = 1; i < threads; ++i) {
+      auto worker = std::make_unique<server>();
+      SetUp(*worker);
+      m_workers.push_back(std::move(worker));
+    }
+    Accept(*m_acceptor);
+    m_ts.emplace_back([this] { RunBlockingBrokenPipes(m_testeeServer); });
+    for (const std::unique_ptr<server>& worker : m_workers)
+      m_ts.emplace_back([endpoint = worker.get()] { RunBlockingBrokenPipes(*endpoint); });
     return listening_port;
   } catch (const std::exception& error) {
     PrintException(error.what());
-    Stop();
-    return 0;
+    return port;
   }
 }
 
@@ -90,6 +135,8 @@ bool MServer::Stop() {
   // with the close.
   if (m_asioReady)
     m_testeeServer.stop();
+  for (const std::unique_ptr<server>& worker : m_workers)
+    worker->stop();
   for (std::thread& thread : m_ts)
     thread.join();
   m_ts.clear();
@@ -99,31 +146,56 @@ bool MServer::Stop() {
     PrintException(error.message());
   if (m_asioReady)
     m_testeeServer.stop_perpetual();
+  for (const std::unique_ptr<server>& worker : m_workers)
+    worker->stop_perpetual();
   return true;
+}
+
+// Runs on the listening endpoint's thread. With workers, that thread only
+// accepts: threads waiting on one listening socket would all be woken for
+// every connection.
+void MServer::Accept(boost::asio::ip::tcp::acceptor& acceptor) {
+  server& endpoint = m_workers.empty() ? m_testeeServer : *m_workers[m_nextWorker];
+  acceptor.async_accept(endpoint.get_io_service(), [this, &endpoint, &acceptor](const boost::system::error_code& error,
+                                                                                boost::asio::ip::tcp::socket socket) {
+    if (error == boost::asio::error::operation_aborted || !acceptor.is_open())
+      return;
+    if (!error) {
+      boost::asio::post(endpoint.get_io_service(),
+                        [&endpoint, socket = std::move(socket)]() mutable { Serve(endpoint, std::move(socket)); });
+      if (!m_workers.empty())
+        m_nextWorker = (m_nextWorker + 1) % m_workers.size();
+    }
+    Accept(acceptor);
+  });
+}
+
+// Runs on the thread of the endpoint that serves the connection.
+void MServer::Serve(server& endpoint, boost::asio::ip::tcp::socket socket) {
+  server::connection_ptr connection = endpoint.get_connection();
+  if (!connection)
+    return;
+  connection->get_raw_socket() = std::move(socket);
+  connection->start();
 }
 
 void MServer::on_http(server* s, websocketpp::connection_hdl hdl) {
   try {
     server::connection_ptr connection = s->get_con_from_hdl(hdl);
-    const websocketpp::http::parser::request request = connection->get_request();
-    if (request.get_method() == "POST") {
-      connection->set_status(websocketpp::http::status_code::found);
+    const websocketpp::http::parser::request& request = connection->get_request();
+    const std::string& method = request.get_method();
+    if (method == "POST")
+      return AnswerStatus(connection, websocketpp::http::status_code::found);
+    if (method != "GET") {
+      // The library gives its own status to an unanswered request.
+      connection->replace_header("Connection", "close");
       return;
     }
-    if (request.get_method() != "GET")
-      return;
     const std::string& target = request.get_uri();
-    const std::optional<std::string> path = ResolveServedFile(m_folder, target);
-    std::optional<std::string> body = path ? ReadServedFile(*path) : std::nullopt;
-    if (!body) {
-      connection->set_status(websocketpp::http::status_code::not_found);
-      return;
-    }
-    connection->set_body(std::move(*body));
-    const std::string content_type = ContentTypeForTarget(target);
-    if (!content_type.empty())
-      connection->replace_header("Content-Type", content_type);
-    connection->set_status(websocketpp::http::status_code::ok);
+    std::optional<ServedFile> file = m_folder ? OpenServedFile(*m_folder, target) : std::nullopt;
+    if (!file)
+      return AnswerStatus(connection, websocketpp::http::status_code::not_found);
+    SendFileResponse(std::move(connection), std::move(*file), ContentTypeForTarget(target));
   } catch (const std::exception& error) {
     PrintException(error.what());
   }
@@ -131,7 +203,15 @@ void MServer::on_http(server* s, websocketpp::connection_hdl hdl) {
 
 void MServer::on_message(server* s, websocketpp::connection_hdl hdl, server::message_ptr msg) {
   websocketpp::lib::error_code error;
-  s->send(hdl, msg->get_payload(), msg->get_opcode(), error);
+  server::connection_ptr connection = s->get_con_from_hdl(hdl, error);
+  if (!error && connection->get_buffered_amount() + msg->get_payload().size() > m_settings.m_maxPendingSend) {
+    // A peer that sends but does not read would otherwise have its echoes
+    // kept without end; what it held goes with the connection.
+    connection->close(websocketpp::close::status::policy_violation, "", error);
+    return;
+  }
+  if (!error)
+    error = connection->send(msg->get_payload(), msg->get_opcode());
   if (error)
     PrintException(error.message());
 }

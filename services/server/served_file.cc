@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/openat2.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +27,29 @@ constexpr ContentTypeRule kContentTypes[] = {
     {".htm", "text/html"},
 };
 
+// Never waits for a writer or a device, and never makes a terminal ours.
+constexpr int kOpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0)
+      close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
 std::optional<std::string> RealPath(const std::string& path) {
   char resolved[PATH_MAX];
   if (!realpath(path.c_str(), resolved))
@@ -32,35 +57,64 @@ std::optional<std::string> RealPath(const std::string& path) {
   return std::string(resolved);
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0)
-      close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
+// The kernel resolves the path and its links without ever leaving the
+// folder; -1 with errno ENOSYS where it cannot.
+int OpenBeneath(const std::string& folder, const std::string& relative) {
+  Descriptor root(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (root.get() < 0)
+    return -1;
+  open_how how = {};
+  how.flags = kOpenFlags;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  long fd;
+  do {
+    fd = syscall(SYS_openat2, root.get(), relative.c_str(), &how, sizeof(how));
+  } while (fd < 0 && errno == EAGAIN);
+  return static_cast<int>(fd);
+}
 
- private:
-  int fd_;
-};
+// Where that is not there: opens by name, then asks where the descriptor
+// really leads.
+int OpenAndCheck(const std::string& folder, const std::string& relative) {
+  const std::optional<std::string> real_folder = RealPath(folder);
+  if (!real_folder)
+    return -1;
+  Descriptor file(open((*real_folder + "/" + relative).c_str(), kOpenFlags));
+  if (file.get() < 0)
+    return -1;
+  const std::optional<std::string> opened = RealPath("/proc/self/fd/" + std::to_string(file.get()));
+  const std::string inside = *real_folder + "/";
+  if (!opened || opened->compare(0, inside.size(), inside) != 0)
+    return -1;
+  return file.release();
+}
 
 }  // namespace
 
-std::optional<std::string> ResolveServedFile(const std::string& folder, const std::string& target) {
+ServedFile::~ServedFile() {
+  if (m_fd >= 0)
+    close(m_fd);
+}
+
+std::optional<ServedFile> OpenServedFile(const std::string& folder, const std::string& target) {
+  // A NUL would end the name the system sees but not the target the type
+  // is chosen by.
   const std::string path = target.substr(0, target.find('?'));
-  if (path.empty() || path.front() != '/' || client::file_util::HasParentComponent(path))
+  if (folder.empty() || path.empty() || path.front() != '/' || target.find('\0') != std::string::npos ||
+      client::file_util::HasParentComponent(path))
     return std::nullopt;
-  const std::optional<std::string> real_folder = RealPath(folder);
-  const std::optional<std::string> real_file = RealPath(folder + path);
-  if (!real_folder || !real_file)
+  const size_t name_start = path.find_first_not_of('/');
+  if (name_start == std::string::npos)
     return std::nullopt;
-  const std::string inside = *real_folder + "/";
-  if (real_file->compare(0, inside.size(), inside) != 0)
+  const std::string relative = path.substr(name_start);
+  int fd = OpenBeneath(folder, relative);
+  if (fd < 0 && errno == ENOSYS)
+    fd = OpenAndCheck(folder, relative);
+  Descriptor file(fd);
+  struct stat info;
+  if (file.get() < 0 || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
     return std::nullopt;
-  return real_file;
+  return ServedFile(file.release(), info.st_size);
 }
 
 std::string ContentTypeForTarget(const std::string& target) {
@@ -69,25 +123,4 @@ std::string ContentTypeForTarget(const std::string& target) {
       return rule.content_type;
   }
   return std::string();
-}
-
-std::optional<std::string> ReadServedFile(const std::string& path) {
-  // The resolved path holds no links; one put in its place since is not
-  // followed.
-  FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  struct stat info;
-  if (file.get() < 0 || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
-    return std::nullopt;
-  std::string content;
-  char chunk[65536];
-  ssize_t read_size;
-  while ((read_size = read(file.get(), chunk, sizeof(chunk))) != 0) {
-    if (read_size < 0) {
-      if (errno == EINTR)
-        continue;
-      return std::nullopt;
-    }
-    content.append(chunk, static_cast<size_t>(read_size));
-  }
-  return content;
 }

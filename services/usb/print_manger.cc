@@ -52,6 +52,8 @@ PrintManger* PrintManger::GetInstance() {
   return instance;
 }
 
+PrintManger::PrintManger(std::chrono::milliseconds name_wait) : m_nameWait(name_wait) {}
+
 PrintManger::~PrintManger() {
   if (!m_scanThread.joinable())
     return;
@@ -95,7 +97,7 @@ int PrintManger::getEumePrints(Json::Value* list) {
   const ssize_t count = libusb_get_device_list(nullptr, &devices);
   if (count < 0)
     return static_cast<int>(count);
-  const std::vector<DevInfo> printers = EnumeratePrinters(devices, count);
+  const std::vector<DevInfo> printers = EnumeratePrinters(devices, count, m_nameWait);
   libusb_free_device_list(devices, 1);
   for (size_t j = 0; j < printers.size(); ++j) {
     Json::Value entry(Json::objectValue);
@@ -124,7 +126,7 @@ int PrintManger::initUsbDevices() {
                                    _thread_Dettach, this, &left);
   int result = static_cast<int>(count);
   if (count >= 0) {
-    std::vector<DevInfo> printers = EnumeratePrinters(devices, count);
+    std::vector<DevInfo> printers = EnumeratePrinters(devices, count, m_nameWait);
     libusb_free_device_list(devices, 1);
     {
       std::lock_guard<std::mutex> lock(m_hookMutex);

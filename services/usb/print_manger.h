@@ -7,6 +7,7 @@
 #include <json/json.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -26,7 +27,9 @@ class PrintManger {
   static PrintManger* m_pInstance;
   static PrintManger* GetInstance();
 
-  PrintManger() = default;
+  // `name_wait`: how long a device may take to answer each request for its
+  // name; a device that does not answer is listed without one.
+  explicit PrintManger(std::chrono::milliseconds name_wait = std::chrono::milliseconds(200));
   // Stops the scan thread; only managers that tests make are ever deleted.
   ~PrintManger();
   PrintManger(const PrintManger&) = delete;
@@ -44,7 +47,8 @@ class PrintManger {
   void ClearPrintHook(void* user_data);
 
   // Fills list[0 .. count-1] with {"vid", "pid", "name"} objects (at most
-  // kMaxListedDevices) and returns count, or a negative libusb error.
+  // kMaxListedDevices) and returns count, or a negative libusb error. Opens
+  // every listed device for its name: call it off the UI thread.
   int getEumePrints(Json::Value* list);
 
   // Body of the scan thread; returns only with a negative libusb error or
@@ -59,6 +63,7 @@ class PrintManger {
   // Calls the state callback, if set, and writes the hot-plug line.
   void ReportDevice(int event, libusb_device* device, const char* line_name);
 
+  const std::chrono::milliseconds m_nameWait;
   std::mutex m_hookMutex;  // Held while a callback runs.
   void* m_userData = nullptr;
   StateCallback m_stateCallback = nullptr;

@@ -18,19 +18,21 @@ class PrinterDispatch {
   static PrinterDispatch* GetInstance();
 
   explicit PrinterDispatch(std::shared_ptr<Print::UsbPrinterPort> port);
+  // Stood in for where jobs must not reach a printer.
+  virtual ~PrinterDispatch() = default;
 
   // UI thread. The key is the vid text followed by the pid text, so ids whose
   // digits run together the same way share one queue; each job still goes to
   // its own device. Copies the bytes.
-  bool PushScopeToLocal(std::string vid,
-                        std::string pid,
-                        const unsigned char* bytes,
-                        int length,
-                        CefRefPtr<CefMessageRouterBrowserSide::Callback> callback,
-                        CefRefPtr<CefBrowser> browser,
-                        int messageid,
-                        std::string tokenid,
-                        std::string messageScope);
+  virtual bool PushScopeToLocal(std::string vid,
+                                std::string pid,
+                                const unsigned char* bytes,
+                                int length,
+                                CefRefPtr<CefMessageRouterBrowserSide::Callback> callback,
+                                CefRefPtr<CefBrowser> browser,
+                                int messageid,
+                                std::string tokenid,
+                                std::string messageScope);
 
  private:
   const std::shared_ptr<Print::UsbPrinterPort> m_port;

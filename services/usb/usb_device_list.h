@@ -3,6 +3,7 @@
 
 #include <libusb-1.0/libusb.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -15,13 +16,17 @@ namespace Print {
 const int kMaxListedDevices = 20;
 
 // The devices of `devices` whose class is printer (7) or given per interface
-// (0), in list order, at most kMaxListedDevices of them. A device descriptor
-// that cannot be read empties the whole result.
-std::vector<DevInfo> EnumeratePrinters(libusb_device* const* devices, ssize_t count);
+// (0), in list order, at most kMaxListedDevices of them, each named by
+// DeviceName. A device descriptor that cannot be read empties the whole
+// result.
+std::vector<DevInfo> EnumeratePrinters(libusb_device* const* devices,
+                                       ssize_t count,
+                                       std::chrono::milliseconds name_wait);
 
-// The device's product string; empty when the device cannot be opened or has
-// none.
-std::string DeviceName(libusb_device* device);
+// The device's product string, in ASCII ('?' for any other character); empty
+// when the device cannot be opened, has none, or takes longer than
+// `name_wait` to answer one of the two requests it needs.
+std::string DeviceName(libusb_device* device, std::chrono::milliseconds name_wait);
 
 }  // namespace Print
 }  // namespace client

@@ -86,11 +86,21 @@ bool WebSocketFactory::ConnectFromeUser(std::string url) {
   Client::connection_ptr connection = m_client.get_connection(url, error);
   if (error || !connection || !RequireServerIdentity(connection))
     return false;
+  uint64_t number;
   {
     std::lock_guard<std::mutex> lock(m_stateMutex);
     m_hostPort = connection->get_uri()->get_host_port();
     m_hdl = connection->get_handle();
     m_state = State::connecting;
+    number = ++m_connection;
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_sendMutex);
+    m_sendOwner = number;
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_recvMutex);
+    m_recvOwner = number;
   }
   m_client.connect(connection);
   return true;
@@ -115,14 +125,21 @@ void WebSocketFactory::StartThreads() {
   m_heartThread = std::thread([this] { HeartProc(); });
 }
 
-websocketpp::connection_hdl WebSocketFactory::Handle() {
-  std::lock_guard<std::mutex> lock(m_stateMutex);
-  return m_hdl;
+bool WebSocketFactory::IsCurrentLocked(const websocketpp::connection_hdl& hdl) const {
+  return !hdl.owner_before(m_hdl) && !m_hdl.owner_before(hdl);
 }
 
-bool WebSocketFactory::IsCurrent(const websocketpp::connection_hdl& hdl) {
+uint64_t WebSocketFactory::CurrentConnection(const websocketpp::connection_hdl& hdl, State state) {
   std::lock_guard<std::mutex> lock(m_stateMutex);
-  return !hdl.owner_before(m_hdl) && !m_hdl.owner_before(hdl);
+  return m_state == state && IsCurrentLocked(hdl) ? m_connection : 0;
+}
+
+bool WebSocketFactory::OpenHandle(websocketpp::connection_hdl* hdl) {
+  std::lock_guard<std::mutex> lock(m_stateMutex);
+  if (m_state != State::open)
+    return false;
+  *hdl = m_hdl;
+  return true;
 }
 
 bool WebSocketFactory::isConnect() {
@@ -135,10 +152,19 @@ bool WebSocketFactory::IsOpen() {
   return m_state == State::open;
 }
 
-void WebSocketFactory::SetStateIfCurrent(const websocketpp::connection_hdl& hdl, State state) {
-  if (IsCurrent(hdl)) {
-    std::lock_guard<std::mutex> lock(m_stateMutex);
-    m_state = state;
+void WebSocketFactory::DropQueuesOf(uint64_t connection) {
+  {
+    std::lock_guard<std::mutex> lock(m_recvMutex);
+    if (m_recvOwner == connection) {
+      m_recvQueue.clear();
+      m_recvOwner = 0;
+    }
+  }
+  std::lock_guard<std::mutex> lock(m_sendMutex);
+  if (m_sendOwner == connection) {
+    m_sendQueue.clear();
+    m_sendOwner = 0;
+    ++m_sendClears;
   }
 }
 
@@ -158,27 +184,40 @@ void WebSocketFactory::WakeSender() {
 }
 
 // While the connection is still connecting the library refuses to send, so
-// only an open one is asked.
+// only an open one is asked; the text goes over the connection that was open
+// when it was taken.
 bool WebSocketFactory::SendSocketMessage(std::string text) {
-  if (!IsOpen())
+  websocketpp::connection_hdl hdl;
+  if (!OpenHandle(&hdl))
     return false;
   auto result = std::make_shared<std::promise<bool>>();
   std::future<bool> sent = result->get_future();
-  OnIoThread([this, text = std::move(text), result] {
+  OnIoThread([this, hdl, text = std::move(text), result] {
     websocketpp::lib::error_code error;
-    m_client.send(Handle(), text, websocketpp::frame::opcode::text, error);
+    m_client.send(hdl, text, websocketpp::frame::opcode::text, error);
     result->set_value(!error);
   });
   return sent.get();
 }
 
-// A connection that is not open yet refuses to close, so the close waits
-// for the open; otherwise a close asked for during the handshake was lost.
+// The state changes here, not when the close's round trip ends, so that a
+// connect right after the switch-off starts the new connection; the library
+// refuses to close a connection that is not open, which is left to open.
 void WebSocketFactory::CloseWebSocket() {
-  OnIoThread([this] {
-    websocketpp::lib::error_code error;
-    m_client.close(Handle(), websocketpp::close::status::blank, "", error);
-    m_closeWhenOpen = static_cast<bool>(error) && isConnect();
+  websocketpp::connection_hdl hdl;
+  uint64_t number;
+  {
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    if (m_state != State::open)
+      return;
+    m_state = State::closing;
+    hdl = m_hdl;
+    number = m_connection;
+  }
+  DropQueuesOf(number);
+  OnIoThread([this, hdl] {
+    websocketpp::lib::error_code ignored;
+    m_client.close(hdl, websocketpp::close::status::blank, "", ignored);
   });
 }
 
@@ -188,42 +227,54 @@ bool WebSocketFactory::SendWebMessageToJS(std::string text, std::string, int n) 
     std::lock_guard<std::mutex> lock(m_stateMutex);
     browser_id = m_browserId;
   }
-  SentToMainExe("web_message('','" + client::EscapeJsString(text, '\'') + "'," + std::to_string(n) + ");",
-                browser_id);
+  SentToMainExe(WebMessageStatement(text, n), browser_id);
   return true;
 }
 
-void WebSocketFactory::on_message(websocketpp::connection_hdl, Client::message_ptr message) {
+std::string WebSocketFactory::WebMessageStatement(const std::string& text, int n) {
+  return "web_message('','" + client::EscapeJsString(text, '\'') + "'," + std::to_string(n) + ");";
+}
+
+// A closing connection's texts no longer reach the page.
+void WebSocketFactory::on_message(websocketpp::connection_hdl hdl, Client::message_ptr message) {
+  const uint64_t number = CurrentConnection(hdl, State::open);
   std::lock_guard<std::mutex> lock(m_recvMutex);
+  if (number == 0 || number != m_recvOwner)
+    return;
   m_recvQueue.push_back(message->get_payload());
   m_recvCond.notify_all();
 }
 
 void WebSocketFactory::on_open(websocketpp::connection_hdl hdl) {
-  SetStateIfCurrent(hdl, State::open);
-  if (m_closeWhenOpen) {
-    m_closeWhenOpen = false;
-    websocketpp::lib::error_code ignored;
-    m_client.close(hdl, websocketpp::close::status::blank, "", ignored);
-    return;
+  {
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    if (m_state != State::connecting || !IsCurrentLocked(hdl))
+      return;
+    m_state = State::open;
   }
   WakeSender();
 }
 
 // Texts for a closed connection are lost, and so are server texts not yet
-// delivered.
+// delivered; the close of a connection already replaced by a newer one
+// leaves the newer one's texts alone.
 void WebSocketFactory::on_close(websocketpp::connection_hdl hdl) {
-  SetStateIfCurrent(hdl, State::closed);
+  uint64_t number;
   {
-    std::lock_guard<std::mutex> lock(m_recvMutex);
-    m_recvQueue.clear();
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    if (!IsCurrentLocked(hdl))
+      return;
+    m_state = State::closed;
+    number = m_connection;
   }
-  std::lock_guard<std::mutex> lock(m_sendMutex);
-  m_sendQueue.clear();
-  ++m_sendClears;
+  DropQueuesOf(number);
 }
 
-void WebSocketFactory::on_fail(websocketpp::connection_hdl hdl) { SetStateIfCurrent(hdl, State::closed); }
+void WebSocketFactory::on_fail(websocketpp::connection_hdl hdl) {
+  std::lock_guard<std::mutex> lock(m_stateMutex);
+  if (IsCurrentLocked(hdl))
+    m_state = State::closed;
+}
 
 // Peer verification stays on whatever else fails: a context that cannot
 // verify is not used at all.
@@ -284,10 +335,11 @@ void WebSocketFactory::MessageToServerPorc() {
 void WebSocketFactory::HeartProc() {
   std::unique_lock<std::mutex> lock(m_heartMutex);
   while (!m_stopping) {
-    if (IsOpen()) {
-      OnIoThread([this] {
+    websocketpp::connection_hdl hdl;
+    if (OpenHandle(&hdl)) {
+      OnIoThread([this, hdl] {
         websocketpp::lib::error_code ignored;
-        m_client.send(Handle(), "", websocketpp::frame::opcode::text, ignored);
+        m_client.send(hdl, "", websocketpp::frame::opcode::text, ignored);
       });
     }
     m_heartCond.wait_for(lock, m_options.heartbeat, [this] { return m_stopping.load(); });

@@ -39,34 +39,49 @@ class WebSocketFactory {
 
   explicit WebSocketFactory(Options options = Options());
   // Stops and joins the threads.
-  ~WebSocketFactory();
+  virtual ~WebSocketFactory();
   WebSocketFactory(const WebSocketFactory&) = delete;
   WebSocketFactory& operator=(const WebSocketFactory&) = delete;
 
+  // The three operations that page requests reach are virtual, so that the
+  // requests can be driven without a server.
   // UI thread. Connects to `url` for the browser `browser_id`, unless a
   // connection whose host (and port, unless it is the default one) appears
   // in `url` is connecting or open; starts the threads the first time.
-  bool CreateWebSocket(std::string url, int browser_id);
+  virtual bool CreateWebSocket(std::string url, int browser_id);
   // UI thread. False when `url` cannot be used; true when a connection is
   // connecting or open, or was started.
   bool ConnectFromeUser(std::string url);
+  // The current connection is connecting or open.
   bool isConnect();
-  void PushMessage(std::string text, std::string);
+  virtual void PushMessage(std::string text, std::string);
   // The sender's send: true when the text went out as one text frame.
   bool SendSocketMessage(std::string text);
-  void CloseWebSocket();
+  // UI thread. An open connection is closing from now on, and the texts
+  // queued for it are dropped; a connection still connecting goes on to
+  // open, and with none nothing changes.
+  virtual void CloseWebSocket();
   bool SendWebMessageToJS(std::string text, std::string, int n);
+  // The statement that hands the page a text of the server.
+  static std::string WebMessageStatement(const std::string& text, int n);
 
  private:
-  enum class State { none, connecting, open, closed };
+  enum class State { none, connecting, open, closing, closed };
 
   void initEndPoint();
   bool RequireServerIdentity(const Client::connection_ptr& connection);
   void StartThreads();
-  websocketpp::connection_hdl Handle();
-  bool IsCurrent(const websocketpp::connection_hdl& hdl);
+  // Under m_stateMutex: `hdl` refers to the current connection.
+  bool IsCurrentLocked(const websocketpp::connection_hdl& hdl) const;
+  // The number of the current connection when `hdl` refers to it and it is
+  // in `state`; 0 otherwise.
+  uint64_t CurrentConnection(const websocketpp::connection_hdl& hdl, State state);
+  // The current connection's handle, when it is open.
+  bool OpenHandle(websocketpp::connection_hdl* hdl);
   bool IsOpen();
-  void SetStateIfCurrent(const websocketpp::connection_hdl& hdl, State state);
+  // Drops the texts both ways that belong to the connection `connection`;
+  // the texts queued after that wait for the next connection.
+  void DropQueuesOf(uint64_t connection);
   void OnIoThread(std::function<void()> task);
   void WakeSender();
 
@@ -93,12 +108,17 @@ class WebSocketFactory {
   std::vector<std::string> m_recvQueue;
 
   const Options m_options;
-  std::mutex m_stateMutex;  // guards m_hostPort, m_browserId, m_hdl, m_state
+  // Guards m_hostPort, m_browserId, m_hdl, m_state and m_connection.
+  std::mutex m_stateMutex;
   State m_state = State::none;
-  // A close asked for while the handshake ran; endpoint I/O thread only.
-  bool m_closeWhenOpen = false;
-  uint64_t m_sendWakeups = 0;   // under m_sendMutex
-  uint64_t m_sendClears = 0;    // under m_sendMutex
+  uint64_t m_connection = 0;  // the number of m_hdl's connection; 0: none yet
+  // The connection the queued texts belong to (0: none), the latest one
+  // started until it ends: its end drops them, and only its server texts
+  // reach the page. Texts queued while none is there wait for the next one.
+  uint64_t m_sendOwner = 0;    // under m_sendMutex
+  uint64_t m_recvOwner = 0;    // under m_recvMutex
+  uint64_t m_sendWakeups = 0;  // under m_sendMutex
+  uint64_t m_sendClears = 0;   // under m_sendMutex
   std::mutex m_heartMutex;
   std::condition_variable m_heartCond;
   std::atomic<bool> m_stopping{false};

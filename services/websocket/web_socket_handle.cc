@@ -4,6 +4,7 @@
 
 #include "services/websocket/web_socket_factory.h"
 #include "services/websocket/web_socket_request.h"
+#include "services/window/window_command.h"
 #include "shell/json_util.h"
 
 namespace client {
@@ -25,7 +26,7 @@ bool Handler::OnQuery(CefRefPtr<CefBrowser> browser,
                       bool,
                       CefRefPtr<Callback> callback) {
   const std::string text = request.ToString();
-  if (text.find("WebSocket") == std::string::npos)
+  if (text.find("WebSocket") == std::string::npos || window_test::IsWindowCommand(text))
     return false;
   const std::optional<Json::Value> root = json_util::Parse(text);
   if (!root) {

@@ -12,8 +12,9 @@
 namespace client {
 namespace WebSocketHandle {
 
-// Claims requests that contain "WebSocket", unless they are JSON objects
-// without a top-level "WebSocket" member (those belong to another handler).
+// Claims requests that contain "WebSocket", unless they are window commands
+// or JSON objects without a top-level "WebSocket" member (those belong to
+// other handlers).
 // Answers "null" whatever the request did; outcomes reach the page only as
 // web_message calls. Failures: 1002 "request json error", 1001 "request
 // json is null error".

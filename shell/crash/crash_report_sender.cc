@@ -17,13 +17,6 @@ namespace {
 constexpr long kNanosecondsPerMillisecond = 1000000;
 constexpr long kNanosecondsPerSecond = 1000000000;
 
-long MillisecondsUntil(const timespec& deadline) {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  const long left = (deadline.tv_sec - now.tv_sec) * 1000 + (deadline.tv_nsec - now.tv_nsec) / kNanosecondsPerMillisecond;
-  return left > 0 ? left : 0;
-}
-
 // Whether `fd` became ready for `events` before the deadline.
 bool WaitFor(int fd, short events, const timespec& deadline) {
   for (;;) {
@@ -145,10 +138,10 @@ std::vector<ResolvedAddress> ResolveReportHost(const std::string& host, int port
   return addresses;
 }
 
-void PostCrashReport(const std::vector<ResolvedAddress>& addresses, const std::string& request_head,
+void PostCrashReport(const ResolvedAddress* addresses, size_t count, const std::string& request_head,
                      const ReportBody& body, const timespec& deadline) {
-  for (const ResolvedAddress& address : addresses) {
-    const int fd = Connect(address, deadline);
+  for (size_t i = 0; i < count; ++i) {
+    const int fd = Connect(addresses[i], deadline);
     if (fd < 0)
       continue;
     if (SendRequest(fd, request_head, body, deadline))
@@ -156,6 +149,13 @@ void PostCrashReport(const std::vector<ResolvedAddress>& addresses, const std::s
     close(fd);
     return;
   }
+}
+
+long MillisecondsUntil(const timespec& deadline) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const long left = (deadline.tv_sec - now.tv_sec) * 1000 + (deadline.tv_nsec - now.tv_nsec) / kNanosecondsPerMillisecond;
+  return left > 0 ? left : 0;
 }
 
 timespec DeadlineAfter(long milliseconds) {

@@ -28,12 +28,14 @@ struct ReportBody {
   size_t lines_size;
 };
 
-// Connects to the first address that answers, sends `request_head` (which
-// ends with "Content-Length: "), the body's length, the end of the header and
-// the body, and waits for the first bytes of the answer. Gives up at
-// `deadline` (CLOCK_MONOTONIC); every failure is ignored.
-void PostCrashReport(const std::vector<ResolvedAddress>& addresses, const std::string& request_head,
+// Connects to the first of the `count` addresses that answers, sends
+// `request_head` (which ends with "Content-Length: "), the body's length, the
+// end of the header and the body, and waits for the first bytes of the
+// answer. Gives up at `deadline` (CLOCK_MONOTONIC); every failure is ignored.
+void PostCrashReport(const ResolvedAddress* addresses, size_t count, const std::string& request_head,
                      const ReportBody& body, const timespec& deadline);
 
 // The monotonic time `milliseconds` from now.
 timespec DeadlineAfter(long milliseconds);
+// The whole milliseconds left until `deadline`; 0 once it has passed.
+long MillisecondsUntil(const timespec& deadline);

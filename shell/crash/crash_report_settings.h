@@ -2,7 +2,11 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
+#include <vector>
+
+#include "shell/crash/crash_report_sender.h"
 
 // The key of the bundle's Info.plist that names the crash-report host.
 constexpr char kCrashReportHostKey[] = "TilloraCrashReportHost";
@@ -20,6 +24,9 @@ struct CrashReportSettings {
   std::chrono::milliseconds timeout = kDefaultCrashReportTimeout;
   // From a fatal signal to the end of the process, whatever the report does.
   std::chrono::milliseconds watchdog = kDefaultCrashReportWatchdog;
+  // Finds the host's addresses; it may block for as long as the system's
+  // resolver takes.
+  std::function<std::vector<ResolvedAddress>(const std::string& host, int port)> resolve = ResolveReportHost;
 };
 
 // The host from the environment or the Info.plist, the standard port and

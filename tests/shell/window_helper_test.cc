@@ -63,6 +63,14 @@ TEST_F(WindowHelperTest, WindowIniDocuments) {
   }
 }
 
+// Deeper than the JSON reader goes: reading them used to end the process.
+TEST_F(WindowHelperTest, StateFilesNestedTooDeepToReadCountAsBad) {
+  WriteFile(DataFile("window.ini"), "{\"state\":1,\"x\":" + std::string(2000, '['));
+  WriteFile(DataFile("restart.ini"), "{\"restart\":1,\"x\":" + std::string(2000, '{'));
+  EXPECT_EQ(helper_.GetWindowsCollection().state, 2);
+  EXPECT_FALSE(helper_.GetWillClean());
+}
+
 TEST_F(WindowHelperTest, StateJsonIsCompactWithSortedKeys) {
   EXPECT_EQ(helper_.GetWindowsStateJson(), "{\"height\":0,\"state\":2,\"width\":0,\"x\":0,\"y\":0}");
   const std::string stored = "{ \"y\": 5, \"x\": 4, \"width\": 300, \"height\": 200, \"state\": 1 }";

@@ -91,7 +91,7 @@ struct EmulatedDevice::Ioctl {
     } else if (request == USBDEVFS_REAPURBNDELAY) {
       Reap(device, client, arg);
     } else if (request == USBDEVFS_DISCARDURB) {
-      umockdev_ioctl_client_complete(client, -1, EINVAL);
+      Discard(device, client);
     } else {
       umockdev_ioctl_client_complete(client, -1, ENOTTY);
     }
@@ -123,7 +123,17 @@ struct EmulatedDevice::Ioctl {
         urb->buffer_length > 0 ? Resolve(urb_data, offsetof(usbdevfs_urb, buffer), urb->buffer_length) : nullptr;
     std::lock_guard<std::mutex> lock(device->m_mutex);
     if (urb->type == USBDEVFS_URB_TYPE_CONTROL) {
+      // The answer is written now; holding it back only keeps libusb from
+      // reaping it.
       Control(device->m_spec, urb, buffer);
+      if (device->m_spec.hold_control) {
+        device->m_held.push_back(urb_data);
+        ++device->m_heldControls;
+        umockdev_ioctl_client_complete(client, 0, 0);
+        if (buffer)
+          g_object_unref(buffer);
+        return;
+      }
     } else {
       const char* bytes = buffer ? reinterpret_cast<const char*>(buffer->data) : "";
       device->m_transfers.push_back({urb->endpoint, urb->type, std::string(bytes, urb->buffer_length)});
@@ -153,6 +163,19 @@ struct EmulatedDevice::Ioctl {
     std::memcpy(buffer->data + 8, answer.data(), length);
     urb->status = 0;
     urb->actual_length = static_cast<int>(length);
+  }
+
+  // As usbfs does for a URB it still holds: it comes back to be reaped (as
+  // given up), and libusb reports its time-out.
+  static void Discard(EmulatedDevice* device, UMockdevIoctlClient* client) {
+    std::lock_guard<std::mutex> lock(device->m_mutex);
+    if (device->m_held.empty()) {
+      umockdev_ioctl_client_complete(client, -1, EINVAL);
+      return;
+    }
+    device->m_reapable.insert(device->m_reapable.end(), device->m_held.begin(), device->m_held.end());
+    device->m_held.clear();
+    umockdev_ioctl_client_complete(client, 0, 0);
   }
 
   static void Reap(EmulatedDevice* device, UMockdevIoctlClient* client, UMockdevIoctlData* arg) {
@@ -192,12 +215,26 @@ int EmulatedDevice::DriverDetaches() {
   return m_driverDetaches;
 }
 
+int EmulatedDevice::HeldControls() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_heldControls;
+}
+
+void EmulatedDevice::AnswerControl() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_spec.hold_control = false;
+  m_reapable.insert(m_reapable.end(), m_held.begin(), m_held.end());
+  m_held.clear();
+}
+
 EmulatedUsbBus::EmulatedUsbBus() : m_testbed(umockdev_testbed_new()) {}
 
 EmulatedUsbBus::~EmulatedUsbBus() {
   g_object_unref(m_testbed);
   for (auto& device : m_devices) {
     for (void* urb : device->m_reapable)
+      g_object_unref(urb);
+    for (void* urb : device->m_held)
       g_object_unref(urb);
   }
 }

@@ -27,6 +27,9 @@ struct EmulatedDeviceSpec {
   std::vector<EmulatedEndpoint> endpoints = {{0x01, 2 /* bulk */}, {0x82, 2}};
   // Every bulk or interrupt transfer ends in a stall.
   bool stall_transfers = false;
+  // Control requests (the name's) go unanswered until AnswerControl, or
+  // until libusb gives them up.
+  bool hold_control = false;
 };
 
 struct EmulatedTransfer {
@@ -42,6 +45,10 @@ class EmulatedDevice {
   std::vector<unsigned int> ClaimedInterfaces();
   // Claims that took the interface from a bound kernel driver.
   int DriverDetaches();
+  // Control requests held so far, given up ones included.
+  int HeldControls();
+  // Answers the held control requests, and every later one at once.
+  void AnswerControl();
 
  private:
   friend class EmulatedUsbBus;
@@ -54,6 +61,8 @@ class EmulatedDevice {
   std::vector<unsigned int> m_claims;
   int m_driverDetaches = 0;
   std::vector<void*> m_reapable;  // Completed URBs, oldest first.
+  std::vector<void*> m_held;      // Answered control URBs not yet given back.
+  int m_heldControls = 0;
 };
 
 class EmulatedUsbBus {

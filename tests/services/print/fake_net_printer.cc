@@ -18,10 +18,13 @@ namespace {
 
 const char kProbe[] = "\x10\x04\x01";
 
-int Listen(const std::string& address, int* port, int backlog) {
+int Listen(const std::string& address, int* port, int backlog, int receive_buffer = 0) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int yes = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  // Accepted connections take it over.
+  if (receive_buffer > 0)
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof(receive_buffer));
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(*port));
@@ -38,7 +41,7 @@ int Listen(const std::string& address, int* port, int backlog) {
 
 FakeNetPrinter::FakeNetPrinter(const std::string& address, Behaviour behaviour, int port)
     : m_behaviour(std::move(behaviour)), m_port(port) {
-  m_listener = Listen(address, &m_port, 8);
+  m_listener = Listen(address, &m_port, 8, m_behaviour.stall_after ? 4096 : 0);
   if (pipe2(m_wake, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe");
   m_thread = std::thread(&FakeNetPrinter::Serve, this);
@@ -47,6 +50,8 @@ FakeNetPrinter::FakeNetPrinter(const std::string& address, Behaviour behaviour, 
 FakeNetPrinter::~FakeNetPrinter() {
   (void)!write(m_wake[1], "x", 1);
   m_thread.join();
+  for (int fd : m_stalled)
+    close(fd);
   close(m_listener);
   close(m_wake[0]);
   close(m_wake[1]);
@@ -105,6 +110,12 @@ void FakeNetPrinter::ServeConnection(int fd) {
       const size_t previous = m_connections[index].bytes.size();
       m_connections[index].bytes.append(buffer, static_cast<size_t>(n));
       open = Answer(fd, index, previous, replies_sent);
+      const size_t job_bytes = m_connections[index].bytes.size() - 3;
+      if (open && index == 0 && m_behaviour.stall_after && job_bytes >= m_behaviour.stall_after) {
+        m_stalled.push_back(fd);
+        m_changed.notify_all();
+        return;
+      }
     }
     m_changed.notify_all();
   }

@@ -30,6 +30,10 @@ class FakeNetPrinter {
     bool reset = false;
     // How many connections (the first ones) get closed that way.
     int connections_to_close = 1000;
+    // The first connection stops reading once its job data reaches this
+    // many bytes and stays open, as a printer out of paper does; its small
+    // receive buffer soon fills. 0: never.
+    size_t stall_after = 0;
   };
 
   // Listens on `address` (127.0.0.N), on `port` or, with 0, on a port of
@@ -66,6 +70,7 @@ class FakeNetPrinter {
   std::condition_variable m_changed;
   std::vector<Connection> m_connections;
   int m_held = -1;  // The connection whose status byte is held back.
+  std::vector<int> m_stalled;  // Left open, unread, until the printer goes.
   std::thread m_thread;
 };
 

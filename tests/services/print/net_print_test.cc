@@ -23,6 +23,8 @@ NetPrintSettings Settings(int port) {
   settings.connect_wait = std::chrono::milliseconds(1000);
   settings.probe_wait = std::chrono::milliseconds(300);
   settings.reply_wait = std::chrono::milliseconds(300);
+  // Long enough for a printer that reads on a loaded machine.
+  settings.send_progress_wait = std::chrono::milliseconds(5000);
   return settings;
 }
 
@@ -42,7 +44,8 @@ std::string LargeJob() {
 // Jobs pushed as the handler pushes them, reports recorded.
 class NetJobs {
  public:
-  NetJobs(const std::string& ip, int port) : m_ip(ip) { m_dispatch.emplace(Settings(port)); }
+  NetJobs(const std::string& ip, int port) : NetJobs(ip, Settings(port)) {}
+  NetJobs(const std::string& ip, const NetPrintSettings& settings) : m_ip(ip) { m_dispatch.emplace(settings); }
 
   void Push(const std::string& bytes, const std::string& tokenid, int messageid = -1) {
     m_dispatch->PushScopeToIP(m_ip, reinterpret_cast<const unsigned char*>(bytes.data()),
@@ -197,6 +200,22 @@ TEST(NetPrintTest, FailedSendIsRepeatedWholeOnANewConnectionTwiceAtMost) {
       EXPECT_EQ(printer.Connections().size(), 3u);
     }
   }
+}
+
+TEST(NetPrintTest, APrinterThatStopsReadingFailsTheJobWithCode1AndTheQueueGoesOn) {
+  FakeNetPrinter::Behaviour behaviour;
+  behaviour.stall_after = 1000;
+  FakeNetPrinter printer("127.0.0.24", behaviour);
+  NetPrintSettings settings = Settings(printer.port());
+  settings.send_progress_wait = std::chrono::milliseconds(300);
+  NetJobs jobs("127.0.0.24", settings);
+  jobs.Push(LargeJob(), "t1");
+  jobs.Push("B", "t2");
+  const std::string check = "check_netprint(1,\"net can't connect\");";
+  EXPECT_EQ(jobs.Reports(4),
+            (std::vector<std::string>{check, PrintMessage("t1", false), PrintMessage("t2", true), check}));
+  ASSERT_TRUE(printer.WaitFor([](const auto& c) { return c.size() == 2 && c[1].ended; }));
+  EXPECT_EQ(printer.Connections()[1].bytes, kProbe + "B");
 }
 
 TEST(NetPrintTest, NetworkOrderOfAPrintRequestIsPrinted) {

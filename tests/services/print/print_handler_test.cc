@@ -67,6 +67,8 @@ TEST_F(PrintHandlerTest, ClaimsPrintRequestsOnly) {
     EXPECT_EQ(claimed, c.claimed) << c.request;
     EXPECT_EQ(answer.error_code, c.failure) << c.request;
   }
+  // Deeper than the JSON reader goes: it used to end the process.
+  EXPECT_EQ(Query(R"({"Printer":)" + std::string(2000, '[')).error_code, 1002);
   EXPECT_EQ(Query(R"({"Printer":null})").text, "request json is null error");
   EXPECT_EQ(Query("Printer").text, "request json error");
   EXPECT_TRUE(Echoes().empty());

@@ -13,8 +13,10 @@
 #include "services/usb/libusb_printer_port.h"
 #include "services/usb/print_manger.h"
 #include "services/usb/printer_dispatch.h"
+#include "tests/services/main_thread_test.h"
 #include "tests/services/print/emulated_usb_bus.h"
 #include "tests/support/recording_browser.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -87,18 +89,77 @@ TEST_F(UsbEmulationTest, ListsAtMostTwentyDevices) {
   EXPECT_EQ(manager.getEumePrints(table.data()), 20);
 }
 
-TEST_F(UsbEmulationTest, PrinterListQueryAnswersTheListOrNull) {
+// The print handler's printer list, read on the framework's file thread and
+// answered from there.
+class PrinterListQueryTest : public test_support::MainThreadTest {
+ protected:
+  void SetUp() override {
+    MainThreadTest::SetUp();
+    std::string why;
+    if (!test_support::UsbEmulationAvailable(&why))
+      GTEST_SKIP() << why;
+  }
+
+  // Asks for the list; whether it was answered before the handler returned.
+  bool Ask(client::Print::Handler& handler) {
+    const bool claimed =
+        handler.OnQuery(m_browser, m_browser->GetMainFrame(), 1, "{\"Printer\":{\"printlist\":1}}", false, m_callback);
+    EXPECT_TRUE(claimed);
+    return !m_callback->Answers().empty();
+  }
+  // The answer, once it has come.
+  std::string Answer() {
+    EXPECT_TRUE(test_support::WaitUntil([&] { return !m_callback->Answers().empty(); }));
+    const auto answers = m_callback->Answers();
+    EXPECT_EQ(answers.size(), 1u);
+    m_callback = new test_support::RecordingCallback();
+    return answers.empty() ? std::string() : answers[0].text;
+  }
+
+  EmulatedUsbBus m_bus;
+  CefRefPtr<test_support::RecordingBrowser> m_browser = new test_support::RecordingBrowser();
+  CefRefPtr<test_support::RecordingCallback> m_callback = new test_support::RecordingCallback();
+};
+
+TEST_F(PrinterListQueryTest, AnswersTheListOrNull) {
   m_bus.Add(Device(0x1d6b, 0x0002, 9, "Hub"));
   PrintManger manager;
   client::Print::Handler handler(&manager, nullptr, nullptr);
-  CefRefPtr<test_support::RecordingBrowser> browser = new test_support::RecordingBrowser();
-  CefRefPtr<test_support::RecordingCallback> callback = new test_support::RecordingCallback();
-  ASSERT_TRUE(handler.OnQuery(browser, browser->GetMainFrame(), 1, "{\"Printer\":{\"printlist\":1}}", false, callback));
+  Ask(handler);
+  EXPECT_EQ(Answer(), "[{\"printlist\":null}]");
   m_bus.Add(Device(0x0416, 0x5011, 7, "POS-80"));
-  ASSERT_TRUE(handler.OnQuery(browser, browser->GetMainFrame(), 2, "{\"Printer\":{\"printlist\":1}}", false, callback));
-  ASSERT_EQ(callback->Answers().size(), 2u);
-  EXPECT_EQ(callback->Answers()[0].text, "[{\"printlist\":null}]");
-  EXPECT_EQ(callback->Answers()[1].text, "[{\"printlist\":[{\"name\":\"POS-80\",\"pid\":20497,\"vid\":1046}]}]");
+  Ask(handler);
+  EXPECT_EQ(Answer(), "[{\"printlist\":[{\"name\":\"POS-80\",\"pid\":20497,\"vid\":1046}]}]");
+}
+
+// A device that is slow to give its name holds up neither the UI thread nor,
+// past a short wait, the answer.
+TEST_F(PrinterListQueryTest, NamesAreReadOffTheUIThreadAndASilentDeviceIsGivenUp) {
+  const struct {
+    bool answers_later;
+    std::chrono::milliseconds name_wait;
+    const char* name;
+  } cases[] = {{true, std::chrono::seconds(20), "POS-80"}, {false, std::chrono::milliseconds(50), ""}};
+  uint16_t product = 1;
+  for (const auto& c : cases) {
+    EmulatedDeviceSpec wanted = Device(0x0416, product, 7, "POS-80");
+    wanted.hold_control = true;
+    EmulatedDevice* printer = m_bus.Add(wanted);
+    PrintManger manager(c.name_wait);
+    client::Print::Handler handler(&manager, nullptr, nullptr);
+    if (c.answers_later) {
+      EXPECT_FALSE(Ask(handler));
+      ASSERT_TRUE(test_support::WaitUntil([&] { return printer->HeldControls() == 1; }));
+      EXPECT_TRUE(m_callback->Answers().empty());
+      printer->AnswerControl();
+    } else {
+      Ask(handler);
+    }
+    EXPECT_EQ(Answer(), "[{\"printlist\":[{\"name\":\"" + std::string(c.name) + "\",\"pid\":" +
+                            std::to_string(product) + ",\"vid\":1046}]}]");
+    m_bus.Remove(printer);
+    ++product;
+  }
 }
 
 // What the hook hears, for the test to wait on.

@@ -10,11 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "services/js/sent_to_main_exe.h"
 #include "tests/platform/serial/device_list.h"
-#include "tests/services/main_thread_test.h"
+#include "tests/shell/window/window_road_fixture.h"
 #include "tests/support/pseudo_terminal.h"
-#include "tests/support/recording_browser.h"
 #include "tests/support/wait_until.h"
 
 namespace {
@@ -70,9 +68,8 @@ class ScriptedScale {
   std::thread thread_;
 };
 
-constexpr int kBrowserId = 3;
-
-class WeighManagerTest : public test_support::MainThreadTest {
+// The scale with a real root window whose page receives the weights.
+class WeighManagerTest : public window_road_test::WindowRoadTest {
  protected:
   static WeighManager::Timings ShortTimings() {
     WeighManager::Timings timings;
@@ -84,27 +81,37 @@ class WeighManagerTest : public test_support::MainThreadTest {
   }
 
   void SetUp() override {
-    MainThreadTest::SetUp();
-    client::RegisterPageCallBrowser(browser_);
+    WindowRoadTest::SetUp();
+    page_ = Open(PageConfig());
+    ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return Mac(page_)->window()->title() == "Page"; }));
   }
   void TearDown() override {
     scale_.reset();
     ports_.reset();
-    client::UnregisterPageCallBrowser(kBrowserId);
-    MainThreadTest::TearDown();
+    page_ = nullptr;
+    WindowRoadTest::TearDown();
   }
 
   void Start(std::vector<PortInfo> devices) {
     devices_.Set(std::move(devices));
     ports_ = std::make_unique<platform::serial::SerialPortManager>([this] { return devices_.Get(); }, 5ms);
     scale_ = std::make_unique<WeighManager>(ports_.get(), ShortTimings());
-    scale_->setIbrowerid(kBrowserId);
+    scale_->setIbrowerid(page_->GetBrowser()->GetIdentifier());
   }
 
   bool WaitForStatements(size_t count) {
     return test_support::RunMainLoopUntil([&] { return Statements().size() >= count; });
   }
-  std::vector<std::string> Statements() { return browser_->frame()->Scripts(); }
+  // The weights the page has been given so far.
+  std::vector<std::string> Statements() {
+    const std::string page = std::to_string(page_->GetBrowser()->GetIdentifier()) + " ";
+    std::vector<std::string> weights;
+    for (const std::string& script : PageScripts()) {
+      if (script.rfind(page + "RecevieWeigh(", 0) == 0)
+        weights.push_back(script.substr(page.size()));
+    }
+    return weights;
+  }
   std::vector<std::string> AvailableNames() {
     std::vector<std::string> names;
     for (const auto& port : ports_->AvailablePorts())
@@ -112,7 +119,7 @@ class WeighManagerTest : public test_support::MainThreadTest {
     return names;
   }
 
-  CefRefPtr<test_support::RecordingBrowser> browser_ = new test_support::RecordingBrowser(kBrowserId);
+  scoped_refptr<client::RootWindow> page_;
   serial_test::DeviceList devices_;
   std::unique_ptr<platform::serial::SerialPortManager> ports_;
   std::unique_ptr<WeighManager> scale_;
@@ -183,6 +190,24 @@ TEST_F(WeighManagerTest, AnErrorOnTheOnlyPortClosesItAndTheScaleIsFoundAgain) {
   scale_->WeighFailed();  // as the port reports an error
   const size_t before = Statements().size();
   // Left open, the port would get no more requests and be dropped as silent.
+  ASSERT_TRUE(WaitForStatements(before + 3));
+  EXPECT_EQ(AvailableNames(), (std::vector<std::string>{"scale"}));
+}
+
+// A poll's "nothing received" that comes late, after an error report has
+// already closed the port or a new probe has opened it again, belongs to no
+// port any more: it must neither drop the port nor close the open one.
+TEST_F(WeighManagerTest, ALateSilenceReportLeavesTheOpenOrFailedPortAlone) {
+  ScriptedScale device({"4.00kg"});
+  Start({device.info("scale")});
+  ASSERT_TRUE(WaitForStatements(1));
+  scale_->WeighNothing("scale");  // while the port is open and answering
+  size_t before = Statements().size();
+  ASSERT_TRUE(WaitForStatements(before + 3));
+
+  scale_->WeighFailed();  // an error report closes the port...
+  scale_->WeighNothing("scale");  // ...and the poll's report comes after it
+  before = Statements().size();
   ASSERT_TRUE(WaitForStatements(before + 3));
   EXPECT_EQ(AvailableNames(), (std::vector<std::string>{"scale"}));
 }

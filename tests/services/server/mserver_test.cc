@@ -3,10 +3,15 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <stdio.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <thread>
 
@@ -22,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using server_test::Exchange;
 using server_test::Response;
+using test_support::UniqueFd;
 using test_support::WriteFile;
 
 const std::string kIndex = "<html>index</html>";
@@ -52,6 +58,63 @@ std::optional<int> ServerEndNoDelay(int client_fd) {
       return value;
   }
   return std::nullopt;
+}
+
+// Whether the server, running in this process, still holds its end of the
+// connection whose client end is `client_fd`.
+bool ServerHoldsItsEnd(int client_fd) {
+  const int client_port = LocalPort(client_fd);
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    const int fd = std::stoi(entry.path().filename().string());
+    sockaddr_in peer = {};
+    socklen_t length = sizeof(peer);
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && peer.sin_family == AF_INET &&
+        ntohs(peer.sin_port) == client_port)
+      return true;
+  }
+  return false;
+}
+
+std::string Pattern(size_t size, int seed) {
+  std::string content(size, '\0');
+  for (size_t i = 0; i < size; ++i)
+    content[i] = static_cast<char>((i * 7919 + static_cast<size_t>(seed)) % 251);
+  return content;
+}
+
+// A client that reads slowly: a receive buffer of a few kilobytes, set before
+// connecting so the window stays small.
+UniqueFd ConnectSlowReader(int port) {
+  UniqueFd connection(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  const int buffer = 4096;
+  setsockopt(connection.get(), SOL_SOCKET, SO_RCVBUF, &buffer, sizeof(buffer));
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(connection.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+    return UniqueFd();
+  server_test::BoundReads(connection.get());
+  return connection;
+}
+
+std::string Get(const std::string& target) { return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"; }
+
+// Reads until the end of the head; empty when the server sent none.
+std::string ReadHead(int fd) {
+  std::string data;
+  char byte;
+  while (data.find("\r\n\r\n") == std::string::npos && recv(fd, &byte, 1, 0) == 1)
+    data += byte;
+  return data;
+}
+
+size_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0;
+  size_t resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
 // An app folder with a neighbour that must never be served.
@@ -106,6 +169,7 @@ TEST_P(MServerHttpTest, AnswersAsTheTableSays) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no exception lines for ordinary requests";
   EXPECT_EQ(response.status, expected.status);
   EXPECT_EQ(test_support::HeaderValue(response.head, "Content-Type"), expected.content_type);
+  EXPECT_EQ(test_support::HeaderValue(response.head, "Connection"), "close") << "it keeps no connection open";
   EXPECT_EQ(test_support::HeaderValue(response.head, "Location"), std::nullopt);
   if (expected.body) {
     EXPECT_EQ(response.body, *expected.body);
@@ -140,9 +204,9 @@ INSTANTIATE_TEST_SUITE_P(Requests, MServerHttpTest, testing::ValuesIn(kHttpCases
 TEST(ServedFileTest, TargetMustBeginWithASlash) {
   test_support::TempDir dir;
   WriteFile(dir.Child("index.html"), kIndex);
-  EXPECT_EQ(ResolveServedFile(dir.path(), "index.html"), std::nullopt);
-  EXPECT_EQ(ResolveServedFile(dir.path(), ""), std::nullopt);
-  EXPECT_TRUE(ResolveServedFile(dir.path(), "/./index.html"));
+  EXPECT_FALSE(OpenServedFile(dir.path(), "index.html"));
+  EXPECT_FALSE(OpenServedFile(dir.path(), ""));
+  EXPECT_TRUE(OpenServedFile(dir.path(), "/./index.html"));
 }
 
 TEST_F(MServerTest, EchoesTextAsTextAndBinaryAsBinary) {
@@ -210,6 +274,245 @@ TEST_F(MServerTest, StopEndsListeningAndASecondStopIsHarmless) {
   testing::internal::CaptureStdout();
   EXPECT_TRUE(server_.Stop());
   EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("exception: ", 0), 0u);
+}
+
+TEST_F(MServerTest, ATargetHoldingNulNamesNoFile) {
+  const Response response = Exchange(Start(1), "GET", std::string("/index.html\0.png", 16));
+  EXPECT_EQ(response.status, 404);
+  EXPECT_EQ(response.body, "");
+}
+
+TEST_F(MServerTest, AFileWhoseOpenWouldWaitIsRefusedAndTheServerGoesOn) {
+  ASSERT_EQ(mkfifo((app_ + "/pipe.html").c_str(), 0644), 0);
+  const int port = Start(2);
+  constexpr int kClients = 10;
+  std::vector<int> statuses(kClients);
+  std::vector<std::thread> clients;
+  for (int c = 0; c < kClients; ++c)
+    clients.emplace_back([&, c] { statuses[c] = Exchange(port, "GET", "/pipe.html").status; });
+  for (std::thread& client : clients)
+    client.join();
+  EXPECT_EQ(statuses, std::vector<int>(kClients, 404));
+  EXPECT_EQ(Exchange(port, "GET", "/index.html").status, 200);
+}
+
+// The folder's "swap" is a folder of its own one moment and a link to the
+// folder's neighbour the next, while clients ask for a file beneath it.
+TEST_F(MServerTest, AFolderSwappedForALinkNeverServesWhatLiesOutside) {
+  fs::create_directories(dir_.Child("outside"));
+  WriteFile(dir_.Child("outside/x.html"), "outside");
+  fs::create_directories(app_ + "/swap");
+  WriteFile(app_ + "/swap/x.html", "inside");
+  fs::create_symlink("../outside", app_ + "/spare");
+  const int port = Start(4);
+  std::atomic<bool> done{false};
+  std::thread swapper([&] {
+    while (!done)
+      renameat2(AT_FDCWD, (app_ + "/swap").c_str(), AT_FDCWD, (app_ + "/spare").c_str(), RENAME_EXCHANGE);
+  });
+  constexpr int kClients = 8;
+  constexpr int kRequestsEach = 2500;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::atomic<int> leaks{0};
+  std::atomic<int> inside{0};
+  std::vector<std::thread> clients;
+  for (int c = 0; c < kClients; ++c) {
+    clients.emplace_back([&] {
+      for (int r = 0; r < kRequestsEach && leaks == 0 && std::chrono::steady_clock::now() < give_up; ++r) {
+        const std::string body = Exchange(port, "GET", "/swap/x.html").body;
+        leaks += body == "outside";
+        inside += body == "inside";
+      }
+    });
+  }
+  for (std::thread& client : clients)
+    client.join();
+  done = true;
+  swapper.join();
+  EXPECT_EQ(leaks, 0);
+  EXPECT_GT(inside, 0) << "the folder was served while it was one";
+}
+
+TEST_F(MServerTest, AnAnswerReadSlowlyRunsToItsEndPastTheRequestTimeout) {
+  const std::string big = Pattern(16 << 20, 1);
+  WriteFile(app_ + "/big.js", big);
+  ServerSettings settings;
+  settings.m_openHandshakeTimeout = 100;
+  MServer server(app_, settings);
+  const int port = server.Start(2, 0);
+  UniqueFd reader = ConnectSlowReader(port);
+  ASSERT_TRUE(reader);
+  ASSERT_TRUE(test_support::SendAll(reader.get(), Get("/big.js")));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // Five times the timeout.
+  const std::string raw = test_support::ReadUntilClosed(reader.get());
+  const size_t head_end = raw.find("\r\n\r\n");
+  ASSERT_NE(head_end, std::string::npos);
+  EXPECT_EQ(test_support::HeaderValue(raw.substr(0, head_end + 2), "Content-Length"), std::to_string(big.size()));
+  EXPECT_EQ(raw.size() - head_end - 4, big.size());
+  EXPECT_TRUE(raw.compare(head_end + 4, std::string::npos, big) == 0);
+}
+
+TEST_F(MServerTest, IdleConnectionsAreStillTimedOut) {
+  ServerSettings settings;
+  settings.m_openHandshakeTimeout = 100;
+  MServer server(app_, settings);
+  UniqueFd idle = test_support::ConnectLoopback(server.Start(2, 0));
+  ASSERT_TRUE(idle);
+  server_test::BoundReads(idle.get());
+  EXPECT_EQ(test_support::ReadUntilClosed(idle.get()), "");
+}
+
+TEST_F(MServerTest, ConcurrentDownloadsOfALargeFileHoldNoCopiesOfIt) {
+  constexpr size_t kSize = 16 << 20;
+  WriteFile(app_ + "/big.js", Pattern(kSize, 2));
+  const int port = Start(4);
+  const size_t before = ResidentBytes();
+  constexpr int kClients = 16;
+  std::vector<UniqueFd> readers;
+  for (int c = 0; c < kClients; ++c) {
+    readers.push_back(ConnectSlowReader(port));
+    ASSERT_TRUE(readers.back());
+    ASSERT_TRUE(test_support::SendAll(readers.back().get(), Get("/big.js")));
+  }
+  // Each answer has begun once its head has come.
+  for (const UniqueFd& reader : readers)
+    ASSERT_NE(ReadHead(reader.get()), "");
+  const size_t grown = ResidentBytes() - std::min(before, ResidentBytes());
+  EXPECT_LT(grown, 2 * kSize) << "bytes held for " << kClients << " downloads of " << kSize;
+}
+
+// The test process, unlike the application, does not ignore SIGPIPE.
+TEST_F(MServerTest, AReaderThatGoesMidAnswerLeavesTheProcessAndTheServerRunning) {
+  WriteFile(app_ + "/big.js", Pattern(16 << 20, 5));
+  const int port = Start(2);
+  for (int round = 0; round < 4; ++round) {
+    UniqueFd reader = ConnectSlowReader(port);
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(test_support::SendAll(reader.get(), Get("/big.js")));
+    ASSERT_NE(ReadHead(reader.get()), "");
+    // Nothing left unread: the close is a plain end, and the server learns
+    // that the reader has gone only from its next writes.
+    char drained[65536];
+    while (recv(reader.get(), drained, sizeof(drained), MSG_DONTWAIT) > 0) {
+    }
+  }
+  EXPECT_EQ(Exchange(port, "GET", "/index.html").status, 200);
+}
+
+TEST_F(MServerTest, AFileReplacedAsTheHotUpdateDoesIsServedNewWhileABegunAnswerEndsOld) {
+  const std::string old_version = Pattern(8 << 20, 3);
+  const std::string new_version = Pattern(8 << 20, 4);
+  WriteFile(app_ + "/app.js", old_version);
+  const int port = Start(2);
+  UniqueFd reader = ConnectSlowReader(port);
+  ASSERT_TRUE(reader);
+  ASSERT_TRUE(test_support::SendAll(reader.get(), Get("/app.js")));
+  ASSERT_NE(ReadHead(reader.get()), "");
+  WriteFile(app_ + "/app.js.download", new_version);
+  fs::rename(app_ + "/app.js.download", app_ + "/app.js");
+  EXPECT_TRUE(Exchange(port, "GET", "/app.js").body == new_version);
+  EXPECT_TRUE(test_support::ReadUntilClosed(reader.get()) == old_version);
+}
+
+TEST_F(MServerTest, ASetUpFailureOtherThanTheListenIsPrintedAndGivesThePortAllTheSame) {
+  const int port = Start(2);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(server_.Start(2, port), port);
+  EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("exception: ", 0), 0u);
+  EXPECT_EQ(Exchange(port, "GET", "/index.html").status, 200) << "the running server goes on";
+}
+
+TEST_F(MServerTest, WithoutAFolderNothingIsServed) {
+  MServer server(std::nullopt);
+  const int port = server.Start(1, 0);
+  EXPECT_EQ(Exchange(port, "GET", "/index.html").status, 404);
+  EXPECT_EQ(Exchange(port, "GET", "/" + app_ + "/index.html").status, 404);
+}
+
+// A WebSocket client on a plain socket, so that it can stop reading.
+class RawWebSocket {
+ public:
+  explicit RawWebSocket(int port) : socket_(ConnectSlowReader(port)) {
+    const std::string request =
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+    open_ = socket_ && test_support::SendAll(socket_.get(), request) &&
+            ReadHead(socket_.get()).rfind("HTTP/1.1 101", 0) == 0;
+    timeval limit = {2, 0};
+    setsockopt(socket_.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
+  }
+  bool open() const { return open_; }
+  int fd() const { return socket_.get(); }
+
+  // False once the server takes no more within two seconds.
+  bool SendBinary(const std::string& payload) {
+    std::string frame = "\x82\xff";  // Final binary frame, masked, 64-bit length.
+    for (int shift = 56; shift >= 0; shift -= 8)
+      frame += static_cast<char>((payload.size() >> shift) & 0xff);
+    frame += std::string(4, '\0');  // A mask of zeros leaves the payload as it is.
+    return test_support::SendAll(socket_.get(), frame + payload);
+  }
+
+  struct Ending {
+    size_t payload_bytes = 0;
+    int close_code = 0;  // None came.
+    bool reset = false;
+  };
+  // The server's frames until it ends the connection. A server that closes
+  // while the client's frames are still arriving resets the connection, and
+  // the last of what it sent may be lost with it.
+  Ending ReadToTheEnd() {
+    server_test::BoundReads(socket_.get(), std::chrono::seconds(20));
+    std::string data;
+    Ending ending;
+    char chunk[65536];
+    ssize_t received;
+    while ((received = recv(socket_.get(), chunk, sizeof(chunk), 0)) > 0 || (received < 0 && errno == EINTR))
+      data.append(chunk, static_cast<size_t>(std::max<ssize_t>(received, 0)));
+    ending.reset = received < 0 && errno == ECONNRESET;
+    for (size_t at = 0; at + 2 <= data.size();) {
+      const int opcode = data[at] & 0x0f;
+      size_t length = data[at + 1] & 0x7f;
+      size_t header = 2;
+      const size_t extended = length == 126 ? 2 : length == 127 ? 8 : 0;
+      if (extended) {
+        length = 0;
+        for (size_t i = 0; i < extended && at + 2 + i < data.size(); ++i)
+          length = length << 8 | static_cast<unsigned char>(data[at + 2 + i]);
+        header += extended;
+      }
+      if (opcode == 8 && length >= 2 && at + header + 2 <= data.size())
+        ending.close_code =
+            static_cast<unsigned char>(data[at + header]) << 8 | static_cast<unsigned char>(data[at + header + 1]);
+      else if (opcode != 8)
+        ending.payload_bytes += length;
+      at += header + length;
+    }
+    return ending;
+  }
+
+ private:
+  UniqueFd socket_;
+  bool open_ = false;
+};
+
+TEST_F(MServerTest, AWebSocketPeerThatSendsButDoesNotReadIsClosedWith1008AndLetGo) {
+  ServerSettings settings;
+  settings.m_maxPendingSend = 256 << 10;
+  MServer server(app_, settings);
+  RawWebSocket client(server.Start(2, 0));
+  ASSERT_TRUE(client.open());
+  const std::string message = Pattern(64 << 10, 5);
+  constexpr size_t kMessages = 256;  // 16 MB, far past what the kernel buffers.
+  size_t sent = 0;
+  while (sent < kMessages && client.SendBinary(message))
+    ++sent;
+  const RawWebSocket::Ending ending = client.ReadToTheEnd();
+  if (!ending.reset || ending.close_code != 0) {
+    EXPECT_EQ(ending.close_code, 1008);
+  }
+  EXPECT_LT(ending.payload_bytes, sent * message.size());
+  EXPECT_FALSE(ServerHoldsItsEnd(client.fd())) << "the connection is gone with all it held";
 }
 
 }  // namespace

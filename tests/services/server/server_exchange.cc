@@ -3,13 +3,24 @@
 #include <websocketpp/client.hpp>
 #include <websocketpp/config/asio_no_tls_client.hpp>
 
+#include <sys/socket.h>
+#include <sys/time.h>
+
 #include "tests/support/loopback.h"
 
 namespace server_test {
 
+void BoundReads(int fd, std::chrono::seconds timeout) {
+  timeval limit = {};
+  limit.tv_sec = static_cast<time_t>(timeout.count());
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+}
+
 Response Exchange(int port, const std::string& method, const std::string& target) {
   Response response;
   test_support::UniqueFd connection = test_support::ConnectLoopback(port);
+  if (connection)
+    BoundReads(connection.get());
   if (!connection || !test_support::SendAll(connection.get(), method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" +
                                                                   std::to_string(port) + "\r\nContent-Length: 0\r\n\r\n"))
     return response;

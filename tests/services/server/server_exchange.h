@@ -5,6 +5,7 @@
 
 #include <websocketpp/frame.hpp>
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,8 +18,13 @@ struct Response {
   std::string body;
 };
 
+// Makes reads from `fd` give up after `timeout` without data, so that a
+// server that stalls fails a test instead of hanging it.
+void BoundReads(int fd, std::chrono::seconds timeout = std::chrono::seconds(10));
+
 // Sends `method target` with a Host header and reads the answer until the
-// server closes the connection; status 0 when there was no answer.
+// server closes the connection (or stalls ten seconds); status 0 when there
+// was no answer.
 Response Exchange(int port, const std::string& method, const std::string& target);
 
 using Message = std::pair<websocketpp::frame::opcode::value, std::string>;

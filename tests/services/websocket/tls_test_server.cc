@@ -16,6 +16,9 @@ TlsTestServer::TlsTestServer(const KeyPair& identity) {
     context->use_private_key_file(identity.key_file, ssl::context::pem);
     return context;
   });
+  // Called on the server's one io thread after the TCP accept, before the
+  // TLS handshake: the whole server waits, and so does its client.
+  server_.set_tcp_pre_init_handler([this](websocketpp::connection_hdl) { HoldIfAsked(); });
   server_.set_open_handler([this](websocketpp::connection_hdl hdl) {
     std::lock_guard<std::mutex> lock(mutex_);
     ++opens_;
@@ -48,6 +51,7 @@ TlsTestServer::TlsTestServer(const KeyPair& identity) {
 }
 
 TlsTestServer::~TlsTestServer() {
+  ReleaseHandshake();
   server_.stop();
   thread_.join();
 }
@@ -89,6 +93,34 @@ void TlsTestServer::SendToClients(const std::string& text) {
       server_.send(hdl, text, websocketpp::frame::opcode::text, ignored);
     }
   });
+}
+
+void TlsTestServer::HoldNextHandshake() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  hold_next_ = true;
+  released_ = false;
+}
+
+bool TlsTestServer::WaitForHeldHandshake() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return hold_changed_.wait_for(lock, std::chrono::seconds(10), [this] { return holding_; });
+}
+
+void TlsTestServer::ReleaseHandshake() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  released_ = true;
+  hold_changed_.notify_all();
+}
+
+void TlsTestServer::HoldIfAsked() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!hold_next_)
+    return;
+  hold_next_ = false;
+  holding_ = true;
+  hold_changed_.notify_all();
+  hold_changed_.wait_for(lock, std::chrono::seconds(10), [this] { return released_; });
+  holding_ = false;
 }
 
 }  // namespace websocket_test

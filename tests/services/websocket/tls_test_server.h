@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <set>
@@ -50,7 +51,16 @@ class TlsTestServer {
 
   void SendToClients(const std::string& text);
 
+  // Keeps the next connection's TLS handshake from starting until
+  // ReleaseHandshake, so its client stays connecting meanwhile.
+  void HoldNextHandshake();
+  // Waits until a held connection has come in; false after ten seconds.
+  bool WaitForHeldHandshake();
+  void ReleaseHandshake();
+
  private:
+  void HoldIfAsked();
+
   using Server = websocketpp::server<TestServerConfig>;
 
   Server server_;
@@ -63,6 +73,10 @@ class TlsTestServer {
   std::vector<std::string> texts_;
   std::vector<Clock::time_point> empty_texts_;
   std::vector<int> close_codes_;
+  std::condition_variable hold_changed_;
+  bool hold_next_ = false;
+  bool holding_ = false;
+  bool released_ = false;
 };
 
 }  // namespace websocket_test

@@ -2,12 +2,11 @@
 
 #include <memory>
 
-#include "services/js/sent_to_main_exe.h"
 #include "services/websocket/web_socket_factory.h"
 #include "services/websocket/web_socket_handle.h"
-#include "tests/services/main_thread_test.h"
 #include "tests/services/websocket/test_certificates.h"
 #include "tests/services/websocket/tls_test_server.h"
+#include "tests/shell/window/window_road_fixture.h"
 #include "tests/support/recording_browser.h"
 #include "tests/support/wait_until.h"
 
@@ -20,60 +19,85 @@ using test_support::RunMainLoopUntil;
 using test_support::WaitUntil;
 using websocket_test::TlsTestServer;
 
-class WebSocketTest : public test_support::MainThreadTest {
+// The client with a real root window whose page receives the server's texts.
+class WebSocketTest : public window_road_test::WindowRoadTest {
  protected:
   void SetUp() override {
-    MainThreadTest::SetUp();
+    WindowRoadTest::SetUp();
     WebSocketFactory::Options options;
     options.heartbeat = 50ms;
     options.extra_ca_file = certificates_.ca_file();
     WebSocketFactory::m_pInstance = new WebSocketFactory(options);
-    for (const auto& browser : browsers_)
-      client::RegisterPageCallBrowser(browser);
+    page_ = Open(PageConfig());
+    ASSERT_TRUE(RunMainLoopUntil([&] { return Mac(page_)->window()->title() == "Page"; }));
+    page_browser_ = page_->GetBrowser();
   }
   void TearDown() override {
     delete WebSocketFactory::m_pInstance;
     WebSocketFactory::m_pInstance = nullptr;
-    for (const auto& browser : browsers_)
-      client::UnregisterPageCallBrowser(browser->GetIdentifier());
-    MainThreadTest::TearDown();
+    page_browser_ = nullptr;
+    page_ = nullptr;
+    WindowRoadTest::TearDown();
   }
 
   struct Answer {
     bool claimed;
     std::vector<RecordingCallback::Answer> answers;
   };
-  Answer Query(const std::string& request, int browser = 1) {
+  // A query from the page's browser, or from `querying`.
+  Answer Query(const std::string& request, CefRefPtr<CefBrowser> querying = nullptr) {
+    if (!querying)
+      querying = page_browser_;
     CefRefPtr<RecordingCallback> callback = new RecordingCallback();
-    CefRefPtr<RecordingBrowser> querying = browsers_.at(browser - 1);
     const bool claimed = handler_.OnQuery(querying, querying->GetMainFrame(), 1, request, false, callback);
     return {claimed, callback->Answers()};
   }
-  void Connect(const std::string& url, int browser = 1, const std::string& message_member = "") {
+  void Connect(const std::string& url, const std::string& message_member = "",
+               CefRefPtr<CefBrowser> querying = nullptr) {
     const Answer answer =
-        Query(R"({"WebSocket":{"WSSwitch":1,"WSIP":")" + url + "\"" + message_member + "}}", browser);
+        Query(R"({"WebSocket":{"WSSwitch":1,"WSIP":")" + url + "\"" + message_member + "}}", querying);
     ASSERT_TRUE(answer.claimed);
     ASSERT_EQ(answer.answers.size(), 1u);
     EXPECT_TRUE(answer.answers[0].success);
     EXPECT_EQ(answer.answers[0].text, "null");
   }
-  std::vector<std::string> Scripts(int browser) { return browsers_.at(browser - 1)->frame()->Scripts(); }
+  // Whether the server's one connection is still open a few heartbeats
+  // after it opened.
+  static bool StaysOpen(TlsTestServer& server) {
+    WaitUntil([&] { return server.EmptyTexts().size() >= 3 || !server.CloseCodes().empty(); }, 10s);
+    return server.Opens() == 1 && server.CloseCodes().empty() && server.EmptyTexts().size() >= 3;
+  }
+  // The web_message calls the page has run so far.
+  std::vector<std::string> PageMessages() {
+    const std::string page = std::to_string(page_browser_->GetIdentifier()) + " ";
+    std::vector<std::string> messages;
+    for (const std::string& script : PageScripts()) {
+      if (script.rfind(page + "web_message(", 0) == 0)
+        messages.push_back(script.substr(page.size()));
+    }
+    return messages;
+  }
 
   websocket_test::TestCertificates certificates_;
   client::WebSocketHandle::Handler handler_;
-  std::vector<CefRefPtr<RecordingBrowser>> browsers_{new RecordingBrowser(1), new RecordingBrowser(2),
-                                                     new RecordingBrowser(3)};
+  scoped_refptr<client::RootWindow> page_;
+  CefRefPtr<CefBrowser> page_browser_;
+  // Browsers outside every root window: their page calls go nowhere.
+  CefRefPtr<RecordingBrowser> elsewhere_ = new RecordingBrowser(1001);
+  CefRefPtr<RecordingBrowser> elsewhere_too_ = new RecordingBrowser(1002);
 };
 
 TEST_F(WebSocketTest, RequestsOfAnyShapeGetTheirAnswerAndOtherHandlersRequestsAreDeclined) {
   const struct {
-    const char* request;
+    std::string request;
     bool claimed;
     int code;  // 0: success "null"
     const char* text;
   } cases[] = {
       {"hello", false, 0, ""},
       {"WebSocket", true, 1002, "request json error"},
+      // Deeper than the JSON reader goes: it used to end the process.
+      {R"({"WebSocket":)" + std::string(2000, '['), true, 1002, "request json error"},
       {R"(["WebSocket"])", true, 1001, "request json is null error"},
       {R"({"WebSocket":null})", true, 1001, "request json is null error"},
       {R"({"Printer":{"saveprintlist":"WebSocket"}})", false, 0, ""},
@@ -98,7 +122,7 @@ TEST_F(WebSocketTest, RequestsOfAnyShapeGetTheirAnswerAndOtherHandlersRequestsAr
 
 TEST_F(WebSocketTest, AQueuedTextGoesOutOnceAfterOpenAndHeartbeatsFollowOncePerPeriod) {
   TlsTestServer server(certificates_.local());
-  Connect(server.Url("localhost"), 1, R"(,"WSMessage":"hello")");
+  Connect(server.Url("localhost"), R"(,"WSMessage":"hello")");
   ASSERT_TRUE(WaitUntil([&] { return server.EmptyTexts().size() >= 4; }));
   EXPECT_EQ(server.Texts(), (std::vector<std::string>{"hello"}));
   EXPECT_EQ(server.Opens(), 1);
@@ -109,19 +133,18 @@ TEST_F(WebSocketTest, AQueuedTextGoesOutOnceAfterOpenAndHeartbeatsFollowOncePerP
 
 TEST_F(WebSocketTest, AServerTextReachesThePageThatAskedAsOneEscapedCall) {
   TlsTestServer server(certificates_.local());
-  Connect(server.Url(), 2);
+  Connect(server.Url());
   ASSERT_TRUE(WaitUntil([&] { return server.Opens() == 1; }));
   server.SendToClients(std::string("it's a \\ path\nline\r\0end", 23));
-  ASSERT_TRUE(RunMainLoopUntil([&] { return Scripts(2).size() == 1; }));
-  EXPECT_EQ(Scripts(2)[0], "web_message('','it\\'s a \\\\ path\\nline\\r\\x00end',1);");
-  EXPECT_TRUE(Scripts(1).empty());
+  ASSERT_TRUE(RunMainLoopUntil([&] { return PageMessages().size() == 1; }));
+  EXPECT_EQ(PageMessages()[0], "web_message('','it\\'s a \\\\ path\\nline\\r\\x00end',1);");
 }
 
 TEST_F(WebSocketTest, SwitchZeroClosesWithoutAStatusCode) {
   TlsTestServer server(certificates_.local());
   // A text arrives only once the client, too, has the connection open: a
   // client still connecting would not close.
-  Connect(server.Url(), 1, R"(,"WSMessage":"open")");
+  Connect(server.Url(), R"(,"WSMessage":"open")");
   ASSERT_TRUE(WaitUntil([&] { return server.Texts().size() == 1; }));
   EXPECT_TRUE(Query(R"({"WebSocket":{"WSSwitch":0}})").claimed);
 
@@ -130,22 +153,75 @@ TEST_F(WebSocketTest, SwitchZeroClosesWithoutAStatusCode) {
   EXPECT_TRUE(WaitUntil([&] { return !WebSocketFactory::m_pInstance->isConnect(); }));
 }
 
+// A switch-off touches only an open connection, and only that one: before
+// any connection, or while one is still connecting, it changes nothing; an
+// open one is closing at once, so a connect right after it goes ahead.
+TEST_F(WebSocketTest, ASwitchOffBeforeAnyConnectionLeavesTheFirstOneAndItsTextAlone) {
+  TlsTestServer server(certificates_.local());
+  EXPECT_TRUE(Query(R"({"WebSocket":{"WSSwitch":0}})").claimed);
+  Connect(server.Url(), R"(,"WSMessage":"hello")");
+  EXPECT_TRUE(StaysOpen(server));
+  EXPECT_EQ(server.Texts(), std::vector<std::string>{"hello"});
+}
+
+TEST_F(WebSocketTest, ASwitchOffWhileConnectingLetsTheConnectionOpenWithItsText) {
+  TlsTestServer server(certificates_.local());
+  server.HoldNextHandshake();
+  Connect(server.Url(), R"(,"WSMessage":"hello")");
+  ASSERT_TRUE(server.WaitForHeldHandshake());
+  EXPECT_TRUE(Query(R"({"WebSocket":{"WSSwitch":0}})").claimed);
+  server.ReleaseHandshake();
+  EXPECT_TRUE(StaysOpen(server));
+  EXPECT_EQ(server.Texts(), std::vector<std::string>{"hello"});
+}
+
+TEST_F(WebSocketTest, ASwitchOffDuringAHandshakeThatFailsSparesTheNextConnection) {
+  TlsTestServer wrong_host(certificates_.wrong_host());
+  TlsTestServer good(certificates_.local());
+  wrong_host.HoldNextHandshake();
+  Connect(wrong_host.Url());
+  ASSERT_TRUE(wrong_host.WaitForHeldHandshake());
+  EXPECT_TRUE(Query(R"({"WebSocket":{"WSSwitch":0}})").claimed);
+  wrong_host.ReleaseHandshake();
+  ASSERT_TRUE(WaitUntil([&] { return wrong_host.Failures() == 1 && !WebSocketFactory::m_pInstance->isConnect(); }));
+
+  Connect(good.Url(), R"(,"WSMessage":"hello")");
+  EXPECT_TRUE(StaysOpen(good));
+  EXPECT_EQ(good.Texts(), std::vector<std::string>{"hello"});
+}
+
+TEST_F(WebSocketTest, AConnectRightAfterASwitchOffReachesTheOtherServerWithItsText) {
+  TlsTestServer first(certificates_.local());
+  TlsTestServer second(certificates_.local());
+  Connect(first.Url(), R"(,"WSMessage":"one")");
+  ASSERT_TRUE(WaitUntil([&] { return first.Texts().size() == 1; }));
+
+  EXPECT_TRUE(Query(R"({"WebSocket":{"WSSwitch":0}})").claimed);
+  Connect(second.Url(), R"(,"WSMessage":"two")");
+  // The first connection's close may end before or after the second opens;
+  // either way the text queued for the second is the second's.
+  EXPECT_TRUE(StaysOpen(second));
+  EXPECT_EQ(second.Texts(), std::vector<std::string>{"two"});
+  ASSERT_TRUE(WaitUntil([&] { return first.CloseCodes().size() == 1; }));
+  EXPECT_EQ(first.CloseCodes()[0], websocketpp::close::status::no_status);
+  EXPECT_EQ(first.Texts(), std::vector<std::string>{"one"});
+}
+
 TEST_F(WebSocketTest, WhileConnectedOtherServersAreNotReachedButTheLatestBrowserGetsTheTexts) {
   TlsTestServer first(certificates_.local());
   TlsTestServer second(certificates_.local());
-  Connect(first.Url(), 1);
+  Connect(first.Url(), "", elsewhere_);
   ASSERT_TRUE(WaitUntil([&] { return first.Opens() == 1; }));
 
-  Connect(second.Url(), 2);  // another server: only the browser changes
-  first.SendToClients("to two");
-  ASSERT_TRUE(RunMainLoopUntil([&] { return Scripts(2).size() == 1; }));
+  Connect(second.Url());  // another server: only the browser changes
+  first.SendToClients("to the page");
+  ASSERT_TRUE(RunMainLoopUntil([&] { return PageMessages().size() == 1; }));
 
-  Connect(first.Url() + "?again", 3);  // holds the connected host and port: nothing changes
-  first.SendToClients("still two");
-  ASSERT_TRUE(RunMainLoopUntil([&] { return Scripts(2).size() == 2; }));
-  EXPECT_EQ(Scripts(2)[1], "web_message('','still two',1);");
-  EXPECT_TRUE(Scripts(1).empty());
-  EXPECT_TRUE(Scripts(3).empty());
+  Connect(first.Url() + "?again", "", elsewhere_too_);  // holds the connected host and port: nothing changes
+  first.SendToClients("still the page");
+  ASSERT_TRUE(RunMainLoopUntil([&] { return PageMessages().size() == 2; }));
+  EXPECT_EQ(PageMessages(), (std::vector<std::string>{"web_message('','to the page',1);",
+                                                      "web_message('','still the page',1);"}));
   EXPECT_EQ(second.Opens() + second.Failures(), 0);
   EXPECT_EQ(first.Opens(), 1);
 }
@@ -159,7 +235,7 @@ TEST_F(WebSocketTest, AServerWithoutATrustedCertificateForTheHostIsNeverOpened) 
   } cases[] = {{&wrong_host, "127.0.0.1"}, {&wrong_host, "localhost"}, {&self_signed, "127.0.0.1"}};
   int failures = 0;
   for (const auto& c : cases) {
-    Connect(c.server->Url(c.host), 1, R"(,"WSMessage":"secret")");
+    Connect(c.server->Url(c.host), R"(,"WSMessage":"secret")");
     ASSERT_TRUE(WaitUntil([&] { return !WebSocketFactory::m_pInstance->isConnect(); })) << c.host;
     ASSERT_TRUE(WaitUntil([&] { return wrong_host.Failures() + self_signed.Failures() > failures; })) << c.host;
     ++failures;
@@ -168,7 +244,7 @@ TEST_F(WebSocketTest, AServerWithoutATrustedCertificateForTheHostIsNeverOpened) 
   EXPECT_TRUE(wrong_host.Texts().empty());
   EXPECT_TRUE(self_signed.Texts().empty());
   RunMainLoopUntil([] { return false; }, 20ms);
-  EXPECT_TRUE(Scripts(1).empty());
+  EXPECT_TRUE(PageMessages().empty());
 }
 
 }  // namespace

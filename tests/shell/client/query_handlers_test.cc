@@ -5,28 +5,55 @@
 #include "shell/message_handlers.h"
 #include "shell/prompt_handler.h"
 #include "shell/test_runner.h"
+#include "tests/shell/window/window_road_fixture.h"
 #include "tests/support/recording_browser.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 using test_support::RecordingBrowser;
 using test_support::RecordingCallback;
 
-TEST(PromptHandlerTest, ClaimsOnlyPromptAnswersAndAnswersThemEmpty) {
+// Prompt answers for a real root window's browser, with a frame rate in the
+// settings (the off-screen-frame-rate switch) to fall back on.
+class PromptHandlerTest : public window_road_test::WindowRoadTest {
+ protected:
+  std::vector<const char*> Switches() const override { return {"--off-screen-frame-rate=45"}; }
+};
+
+TEST_F(PromptHandlerTest, AnswersSetTheRateAtOnceOrScheduleTheScaleFactorAndAreAnsweredEmpty) {
+  scoped_refptr<client::RootWindow> root_window = Open(PageConfig());
+  ASSERT_TRUE(WaitForBrowser(root_window));
+  CefRefPtr<CefBrowser> browser = root_window->GetBrowser();
+  const int kBefore = 7;     // the rate before each request
+  const int kSettings = 45;  // the rate of the settings
   const struct {
     const char* request;
     bool claimed;
+    int rate;
+    int scheduled;  // tasks left for the main loop: the scale factor's
   } cases[] = {
-      {"Prompt.FPS:null", true}, {"Prompt.DSF:null", true}, {"Prompt.fps:5", true},   {"Prompt.:5", true},
-      {"Prompt.DSF:0", true},    {"Prompt.DSF:-1", true},   {"Prompt.DSF:1e99", true}, {"Prompt.FPS", false},
-      {"Prompt.", false},        {"xPrompt.FPS:5", false},  {"", false},
+      {"Prompt.FPS:24", true, 24, 0},       {"Prompt.FPS:0", true, kSettings, 0},
+      {"Prompt.FPS:-5", true, kSettings, 0}, {"Prompt.FPS:abc", true, kSettings, 0},
+      {"Prompt.FPS:5:6", true, 5, 0},       {"Prompt.FPS:null", true, kBefore, 0},
+      {"Prompt.fps:5", true, kBefore, 0},   {"Prompt.:5", true, kBefore, 0},
+      {"Prompt.DSF:1.5", true, kBefore, 1}, {"Prompt.DSF:0", true, kBefore, 0},
+      {"Prompt.DSF:-1", true, kBefore, 0},  {"Prompt.DSF:1e99", true, kBefore, 0},
+      {"Prompt.DSF:null", true, kBefore, 0}, {"Prompt.FPS", false, kBefore, 0},
+      {"Prompt.", false, kBefore, 0},       {"xPrompt.FPS:5", false, kBefore, 0},
+      {"", false, kBefore, 0},
   };
   client::test_runner::PromptHandler handler;
-  CefRefPtr<RecordingBrowser> browser = new RecordingBrowser();
   for (const auto& c : cases) {
+    browser->GetHost()->SetWindowlessFrameRate(kBefore);
+    const int posted = loop_->posted;
     CefRefPtr<RecordingCallback> callback = new RecordingCallback();
     EXPECT_EQ(handler.OnQuery(browser, browser->GetMainFrame(), 1, c.request, false, callback), c.claimed)
         << c.request;
+    EXPECT_EQ(browser->GetHost()->GetWindowlessFrameRate(), c.rate) << c.request;
+    // The answer comes first; the scale factor waits for the main loop.
+    EXPECT_EQ(loop_->posted - posted, c.scheduled) << c.request;
     const auto answers = callback->Answers();
     ASSERT_EQ(answers.size(), c.claimed ? 1u : 0u) << c.request;
     if (c.claimed) {
@@ -37,28 +64,51 @@ TEST(PromptHandlerTest, ClaimsOnlyPromptAnswersAndAnswersThemEmpty) {
 }
 
 // The four handlers in the order the router offers them queries: the first
-// that claims a request answers it.
+// that claims a request answers it. A text that begins with "WindowTest." is
+// a window command, whatever its argument mentions; a print or WebSocket
+// request stays its handler's whatever its strings mention.
 TEST(QueryHandlersTest, EachRequestReachesTheHandlerOfItsKind) {
+  test_support::TempDir data;
+  test_support::ScopedEnv xdg("XDG_DATA_HOME", data.path());
   std::vector<CefMessageRouterBrowserSide::Handler*> handlers;
   client::test_runner::CreateMessageHandlers(handlers);
   ASSERT_EQ(handlers.size(), 4u);
-  CefRefPtr<RecordingBrowser> browser = new RecordingBrowser();
-  auto claimer = [&](const std::string& request) -> int {
-    for (size_t i = 0; i < handlers.size(); ++i) {
-      CefRefPtr<RecordingCallback> callback = new RecordingCallback();
-      if (handlers[i]->OnQuery(browser, browser->GetMainFrame(), 1, request, false, callback))
-        return static_cast<int>(i);
-    }
-    return -1;
+  const int kPrompt = 0, kPrint = 1, kWebSocket = 2, kWindow = 3, kNobody = -1;
+  const struct {
+    const char* request;
+    int handler;
+    const char* answer;  // the first one
+  } cases[] = {
+      {"Prompt.FPS:null", kPrompt, "ok:"},
+      {R"({"Printer":{"readprintlist":"WindowTest"}})", kPrint, "fail 1007"},
+      {R"({"Printer":{"readprintlist":"WindowTest.Status"}})", kPrint, "fail 1007"},
+      {R"({"Printer": broken)", kPrint, "fail 1002"},
+      {R"({"WebSocket":"Printer WindowTest"})", kWebSocket, "ok:null"},
+      {R"({"WebSocket":{"WSIP":"WindowTest.Close"}})", kWebSocket, "ok:null"},
+      {"WindowTest.Status", kWindow, R"(ok:{"height":0,"state":2,"width":0,"x":0,"y":0})"},
+      {"WindowTest.OpenURL Printer-help", kWindow, "fail 3001"},
+      {R"(WindowTest.OpenURL {"Printer":{"printlist":1},"WebSocket":{"WSSwitch":0}})", kWindow, "ok:yes"},
+      {"WindowTest.Minimize WebSocket", kWindow, "fail 9001"},
+      {"xWindowTest.Close", kWindow, "fail 9001"},
+      {R"({"other":"WindowTest"})", kWindow, "fail 9001"},
+      {"nothing to claim", kNobody, ""},
   };
-  EXPECT_EQ(claimer("Prompt.FPS:null"), 0);
-  EXPECT_EQ(claimer("{\"Printer\":{\"readprintlist\":\"WindowTest\"}}"), 1);
-  EXPECT_EQ(claimer("{\"Printer\": broken"), 1);
-  EXPECT_EQ(claimer("{\"WebSocket\":\"Printer WindowTest\"}"), 2);
-  EXPECT_EQ(claimer("WindowTest.Status"), 3);
-  EXPECT_EQ(claimer("xWindowTest.Close"), 3);
-  EXPECT_EQ(claimer("{\"other\":\"WindowTest\"}"), 3);
-  EXPECT_EQ(claimer("nothing to claim"), -1);
+  CefRefPtr<RecordingBrowser> browser = new RecordingBrowser();
+  for (const auto& c : cases) {
+    int claimer = kNobody;
+    std::string answer;
+    for (size_t i = 0; i < handlers.size() && claimer == kNobody; ++i) {
+      CefRefPtr<RecordingCallback> callback = new RecordingCallback();
+      if (!handlers[i]->OnQuery(browser, browser->GetMainFrame(), 1, c.request, false, callback))
+        continue;
+      claimer = static_cast<int>(i);
+      const auto answers = callback->Answers();
+      if (!answers.empty())
+        answer = answers[0].success ? "ok:" + answers[0].text : "fail " + std::to_string(answers[0].error_code);
+    }
+    EXPECT_EQ(claimer, c.handler) << c.request;
+    EXPECT_EQ(answer, c.answer) << c.request;
+  }
   for (auto* handler : handlers)
     delete handler;
 }

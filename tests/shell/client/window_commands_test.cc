@@ -114,6 +114,11 @@ TEST_F(WindowCommandsTest, StoreStatusAndSystemInfoAnswerFirst) {
   EXPECT_EQ(Texts(Query("WindowTest.Store not json").answers), "fail 3001:not avaliable json;ok:yes;");
   EXPECT_EQ(Texts(Query("WindowTest.Store").answers), "fail 3001:not avaliable json;ok:yes;");
   EXPECT_EQ(Texts(Query("WindowTest.OpenURL [").answers), "fail 3001:not avaliable json;ok:yes;");
+  // Deeper than the JSON reader goes: it used to end the process.
+  EXPECT_EQ(Texts(Query("WindowTest.Store " + std::string(2000, '[')).answers),
+            "fail 3001:not avaliable json;ok:yes;");
+  EXPECT_EQ(Texts(Query("WindowTest.OpenURL " + std::string(2000, '[')).answers),
+            "fail 3001:not avaliable json;ok:yes;");
   EXPECT_EQ(Texts(Query("WindowTest.OpenURL {\"url\":\"file:///etc/passwd\"}").answers), "ok:yes;");
 
   std::filesystem::remove_all(support_.Child("tillora"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -220,6 +221,39 @@ TEST_F(CrashReportTest, CaughtCocoaExceptionIsReportedAndTheProgramGoesOn) {
   EXPECT_EQ(WaitForExit(child), 7);
   ASSERT_TRUE(report);
   ExpectReport(*report, ExpectedStart("C02X", platform::desktop::kLogOtherExceptionMask, "a & b + c=d"));
+}
+
+// A resolver that answers only when the test lets it: the start must not
+// wait for it, and a crash that comes first is reported once it has
+// answered.
+TEST_F(CrashReportTest, AHostStillResolvingHoldsUpNeitherTheStartNorTheReport) {
+  int release[2], started[2];
+  ASSERT_EQ(pipe(release), 0);
+  ASSERT_EQ(pipe(started), 0);
+  CrashReportSettings settings = Settings();
+  settings.resolve = [held = release[0]](const std::string& host, int port) {
+    char byte;
+    (void)!read(held, &byte, 1);
+    return ResolveReportHost(host, port);
+  };
+  const pid_t child = fork();
+  if (child == 0) {
+    PrepareCrashReports(settings);
+    InstallExceptionDelegate();
+    InstallSignalHandler();
+    (void)!write(started[1], "s", 1);
+    RunUncaught(Abort);
+    _exit(0);
+  }
+  pollfd start = {started[0], POLLIN, 0};
+  EXPECT_EQ(poll(&start, 1, 10000), 1) << "the start waited for the resolver";
+  (void)!write(release[1], "r", 1);
+  const std::optional<HttpMessage> report = ReceiveReport();
+  EXPECT_EQ(WaitForExit(child), kCrashExitStatus);
+  ASSERT_TRUE(report);
+  ExpectReport(*report, ExpectedStart("", SIGABRT, ""));
+  for (int fd : {release[0], release[1], started[0], started[1]})
+    close(fd);
 }
 
 TEST(CrashReportSettingsTest, EnvironmentNamesTheHost) {

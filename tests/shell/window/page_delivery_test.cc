@@ -1,7 +1,8 @@
 // Statements the services send to the page reach the main frame of the root
-// window's browser: in the order a worker thread sent them, to the key
-// window's browser for identifier 0, and to no other page once the window
-// is gone.
+// window's browser: at once on the main thread, up to their first NUL; in the
+// order a worker thread sent them; to the key window's browser for
+// identifier 0; and to no other page once the window is gone, nor for an
+// identifier no root window's browser has.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -33,6 +34,14 @@ class PageDeliveryTest : public WindowRoadTest {
   }
 };
 
+TEST_F(PageDeliveryTest, OnTheMainThreadAStatementGoesOutBeforeTheCallReturnsUpToItsFirstNul) {
+  scoped_refptr<client::RootWindow> root_window = OpenLoaded();
+  SentToMainExe(std::string("f('a');\0ignored", 15), root_window->GetBrowser()->GetIdentifier());
+  // No task of the main loop is left for it to run.
+  EXPECT_TRUE(test_support::WaitUntil([&] { return !renderer_.ExecutedScripts().empty(); }, std::chrono::seconds(10)));
+  EXPECT_EQ(renderer_.ExecutedScripts(), std::vector<std::string>{"f('a');"});
+}
+
 TEST_F(PageDeliveryTest, AWorkersStatementsRunInTheRootWindowsPageInOrder) {
   scoped_refptr<client::RootWindow> root_window = OpenLoaded();
   const int browser_id = root_window->GetBrowser()->GetIdentifier();
@@ -60,6 +69,7 @@ TEST_F(PageDeliveryTest, AClosedRootWindowsStatementsGoNowhereElse) {
   const int open_id = open->GetBrowser()->GetIdentifier();
   std::thread([closed_id, open_id] {
     SentToMainExe("late();", closed_id);
+    SentToMainExe("unknown();", open_id + 1000);
     SentToMainExe("to_the_open_window();", open_id);
   }).join();
   EXPECT_EQ(ScriptsOnceThereAre(1), std::vector<std::string>{"to_the_open_window();"});

@@ -7,6 +7,7 @@
 #include "include/cef_app.h"
 #include "include/test/cef_framework_testing.h"
 #include "platform/desktop/application.h"
+#include "platform/framework/ipc/message.h"
 #include "tests/support/command_line.h"
 #include "tests/support/wait_until.h"
 
@@ -103,6 +104,19 @@ bool WindowRoadTest::WaitForEnd(const scoped_refptr<client::RootWindow>& root_wi
 void WindowRoadTest::WriteWindowIni(const std::string& json) {
   std::filesystem::create_directories(data_.Child("tillora"));
   test_support::WriteFile(data_.Child("tillora/window.ini"), json);
+}
+
+std::vector<std::string> WindowRoadTest::PageScripts() {
+  std::vector<std::string> scripts;
+  for (const auto& message : renderer_.Received(ipc::kExecuteJavaScript)) {
+    ipc::MessageReader reader(message);
+    int32_t browser_id;
+    int64_t frame_id;
+    std::string code;
+    if (reader.Int32(browser_id) && reader.Int64(frame_id) && reader.String(code))
+      scripts.push_back(std::to_string(browser_id) + " " + code);
+  }
+  return scripts;
 }
 
 }  // namespace window_road_test

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,18 @@
 
 namespace window_road_test {
 
-// The main loop, counting the requests to quit.
+// The main loop, counting the requests to quit and the tasks posted to it.
 class CountingLoop : public client::MainMessageLoopStd {
  public:
   int quits = 0;
+  std::atomic<int> posted{0};
   void Quit() override {
     ++quits;
     MainMessageLoopStd::Quit();
+  }
+  void PostTask(scoped_refptr<CefTask> task) override {
+    ++posted;
+    MainMessageLoopStd::PostTask(task);
   }
 };
 
@@ -63,6 +69,9 @@ class WindowRoadTest : public testing::Test {
     return static_cast<client::RootWindowMac*>(root_window.get());
   }
   void WriteWindowIni(const std::string& json);
+  // Every statement the pages were asked to run, in order, each after its
+  // browser's identifier and a blank.
+  std::vector<std::string> PageScripts();
 
   test_support::TempDir data_;
   test_support::ScopedEnv xdg_{"XDG_DATA_HOME", data_.path()};
