@@ -222,26 +222,53 @@ void Window::requestFrame(const Rect& frame) {
   // A frame of its own ends a zoom, also one the window manager has not
   // carried out yet.
   gtk_window_unmaximize(gtk_window_);
+  // A window above the normal ones that asks for a whole screen is to cover
+  // the panels too, which window managers grant only to a full-screen window.
+  // It stays full screen until it is given another frame.
+  if (coversAScreenFromAbove(frame)) {
+    gtk_window_fullscreen(gtk_window_);
+    return;
+  }
+  gtk_window_unfullscreen(gtk_window_);
   // GTK places a window by the top-left corner of its decorations and sizes
   // it by what lies inside them.
   const GdkRectangle placed = GdkRectFromRect(frame);
   const Decorations decorations = DecorationsOf(style_mask_);
+  const int width = Pixels(frame.size.width - decorations.left - decorations.right);
+  const int height = Pixels(frame.size.height - decorations.top - decorations.bottom);
   gtk_window_move(gtk_window_, placed.x, placed.y);
-  gtk_window_resize(gtk_window_, Pixels(frame.size.width - decorations.left - decorations.right),
-                    Pixels(frame.size.height - decorations.top - decorations.bottom));
+  gtk_window_resize(gtk_window_, width, height);
+  // At once, not at GTK's next layout: a minimize asked for right after must
+  // not overtake the new frame.
+  if (GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(gtk_window_)))
+    gdk_window_move_resize(gdk_window, placed.x, placed.y, width, height);
+}
+
+bool Window::coversAScreenFromAbove(const Rect& frame) const {
+  if (level_ <= 0)
+    return false;
+  for (const Screen* screen : Screen::screens()) {
+    if (screen->frame() == frame)
+      return true;
+  }
+  return false;
 }
 
 void Window::windowManagerDidMap() {
   mapped_ = true;
   // Shown again after being hidden, a window comes back where it last was
   // unless asked again; a titled window's decorations are known only now.
-  if (!zoomed_)
+  if (zoomed_)
+    gtk_window_maximize(gtk_window_);
+  else
     requestFrame(frame_);
 }
 
 void Window::windowManagerDidConfigure(int client_width, int client_height) {
   GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(gtk_window_));
-  if (!mapped_ || !gdk_window)
+  // A minimized window keeps the frame it was last given until it is shown
+  // again; what comes meanwhile is older than that.
+  if (!mapped_ || !gdk_window || miniaturized_)
     return;
   GdkRectangle outer;
   gdk_window_get_frame_extents(gdk_window, &outer);
@@ -275,7 +302,8 @@ void Window::windowManagerDidConfigure(int client_width, int client_height) {
 
 void Window::windowManagerDidChangeState(unsigned changed, unsigned state) {
   CefRefPtr<Window> self(this);
-  if (changed & GDK_WINDOW_STATE_MAXIMIZED)
+  // A hidden window loses its states on the display, not in the window.
+  if ((changed & GDK_WINDOW_STATE_MAXIMIZED) && !(state & GDK_WINDOW_STATE_WITHDRAWN))
     zoomed_ = state & GDK_WINDOW_STATE_MAXIMIZED;
   if (!(changed & GDK_WINDOW_STATE_ICONIFIED))
     return;

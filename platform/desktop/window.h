@@ -104,6 +104,8 @@ class Window : public CefBaseRefCounted {
   void zoom();
 
   // Levels above the normal one (0) keep the window above normal windows.
+  // Such a window given a screen's whole frame is made full screen, since
+  // window managers let no other window cover their panels.
   int level() const { return level_; }
   void setLevel(int level);
   const std::string& title() const { return title_; }
@@ -166,6 +168,7 @@ class Window : public CefBaseRefCounted {
   void showOnDisplay(bool take_focus);
   // Asks the window manager to give the window `frame`.
   void requestFrame(const Rect& frame);
+  bool coversAScreenFromAbove(const Rect& frame) const;
   // What the window manager reports.
   void windowManagerDidMap();
   void windowManagerDidConfigure(int client_width, int client_height);

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "tests/shell/startup/bundle_process.h"
+#include "tests/support/display_tools.h"
 #include "tests/support/temp_dir.h"
 
 namespace startup_test {
@@ -72,8 +73,14 @@ TEST(StartupTest, ABusyPortEndsAtOnceAndTouchesNothing) {
   ASSERT_GT(older, 0);
   BundleProcess tillora(home);
   ASSERT_TRUE(tillora.Start());
+  // The alert waits on the screen for somebody to press its button.
+  ASSERT_TRUE(tillora.WaitForError("端口被占用，请检查后重新打开")) << tillora.error_output();
+  const auto dialog = test_support::RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^提示$"});
+  ASSERT_TRUE(dialog);
+  EXPECT_TRUE(tillora.running());
+  ASSERT_TRUE(test_support::RunTool({"xdotool", "windowactivate", "--sync", dialog->substr(0, dialog->find('\n'))}));
+  ASSERT_TRUE(test_support::RunTool({"xdotool", "key", "Return"}));
   EXPECT_EQ(tillora.WaitForExit(), 0);
-  EXPECT_NE(tillora.error_output().find("端口被占用，请检查后重新打开"), std::string::npos) << tillora.error_output();
   EXPECT_TRUE(FileExists(BundleProcess::DataFolderOf(home) + "/restart.ini"));
   EXPECT_TRUE(std::filesystem::is_empty(BundleProcess::LibraryOf(home) + "/Fonts"));
   EXPECT_EQ(waitpid(older, nullptr, WNOHANG), 0);  // Nobody was killed.

@@ -18,12 +18,6 @@ using platform::desktop::EventType;
 
 class ClientApplicationTest : public WindowRoadTest {
  protected:
-  void SetUp() override {
-    application_ = ClientApplication::sharedApplication();
-    WindowRoadTest::SetUp();
-  }
-
-  ClientApplication* application_ = nullptr;
   ClientAppDelegate delegate_{true, false};
 };
 
@@ -83,6 +77,7 @@ TEST_F(ClientApplicationTest, VoiceOverSwitchesTheKeyWindowsBrowser) {
   scoped_refptr<client::RootWindow> root_window = Open(PageConfig());
   ASSERT_TRUE(WaitForBrowser(root_window));
   auto* browser = static_cast<cef_engine::BrowserImpl*>(root_window->GetBrowser().get());
+  ASSERT_TRUE(test_support::WaitOnDisplay([&] { return application_->keyWindow() != nullptr; }));
   application_->accessibilitySetValue(1, "AXEnhancedUserInterface");
   EXPECT_EQ(browser->accessibility_state(), STATE_ENABLED);
   application_->accessibilitySetValue(0, "AXEnhancedUserInterface");

@@ -5,6 +5,7 @@
 #include "platform/desktop/application.h"
 #include "platform/runloop/run_loop.h"
 #include "shell/no_title_window.h"
+#include "tests/support/display_tools.h"
 #include "tests/support/wait_until.h"
 
 namespace {
@@ -64,7 +65,8 @@ TEST_F(NoTitleWindowTest, AFrameChangeLaysThePictureOut) {
 TEST_F(NoTitleWindowTest, ItBecomesKeyWithoutATitleBar) {
   CefRefPtr<NoTitleWindow> window = new NoTitleWindow(MakeRect(0, 0, 100, 100), 6, 1h);
   window->makeKeyAndOrderFront();
-  EXPECT_TRUE(window->isKeyWindow());
+  EXPECT_TRUE(test_support::WaitOnDisplay([&] { return window->isKeyWindow(); }));
+  EXPECT_EQ(test_support::FocusedWindow(), window->windowNumber());
   EXPECT_TRUE(window->canBecomeMainWindow());
 }
 

@@ -6,7 +6,6 @@
 
 #include "include/cef_app.h"
 #include "include/test/cef_framework_testing.h"
-#include "platform/desktop/application.h"
 #include "tests/support/command_line.h"
 #include "tests/support/wait_until.h"
 
@@ -62,9 +61,12 @@ void WindowRoadTest::SetUp() {
   // folder with its cache inside.
   CefSettings settings;
   context_->PopulateSettings(&settings);
+  // The application's own class, whichever test of the process comes first.
+  application_ = ClientApplication::sharedApplication();
+  ASSERT_NE(application_, nullptr);
+  panel_ = std::make_unique<test_support::TopPanel>(25);
   ASSERT_TRUE(context_->Initialize(CefMainArgs(static_cast<int>(switches.size()), const_cast<char**>(switches.data())),
                                    settings, nullptr, nullptr));
-  platform::desktop::Application::sharedApplication();
 }
 
 void WindowRoadTest::TearDown() {
@@ -79,6 +81,7 @@ void WindowRoadTest::TearDown() {
   context_->Shutdown();
   loop_.reset();
   context_.reset();
+  panel_.reset();
 }
 
 client::RootWindowConfig WindowRoadTest::PageConfig() const {
