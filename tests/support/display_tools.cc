@@ -138,6 +138,55 @@ unsigned long FocusedWindow() {
   return focused ? std::stoul(*focused) : 0;
 }
 
+bool ClickOn(GtkWidget* widget) {
+  GtkAllocation area;
+  gtk_widget_get_allocation(widget, &area);
+  int x = 0, y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+  if (!gtk_widget_get_has_window(widget)) {
+    x += area.x;
+    y += area.y;
+  }
+  return RunTool({"xdotool", "mousemove", "--sync", std::to_string(x + area.width / 2),
+                  std::to_string(y + area.height / 2), "click", "1"})
+      .has_value();
+}
+
+GtkWidget* MenuBarOf(const platform::desktop::Window* window) {
+  GtkWidget* box = gtk_bin_get_child(GTK_BIN(window->gtkWindow()));
+  GList* children = gtk_container_get_children(GTK_CONTAINER(box));
+  GtkWidget* bar = nullptr;
+  for (GList* child = children; child; child = child->next) {
+    if (GTK_IS_MENU_BAR(child->data))
+      bar = GTK_WIDGET(child->data);
+  }
+  g_list_free(children);
+  return bar;
+}
+
+GtkWidget* MenuItemTitled(GtkWidget* menu_shell, const std::string& title) {
+  GList* items = gtk_container_get_children(GTK_CONTAINER(menu_shell));
+  GtkWidget* found = nullptr;
+  for (GList* item = items; item && !found; item = item->next) {
+    if (GTK_IS_MENU_ITEM(item->data) && title == gtk_menu_item_get_label(GTK_MENU_ITEM(item->data)))
+      found = GTK_WIDGET(item->data);
+  }
+  g_list_free(items);
+  return found;
+}
+
+bool ChooseFromMenuBar(const platform::desktop::Window* window, const std::string& menu, const std::string& item) {
+  GtkWidget* bar = MenuBarOf(window);
+  GtkWidget* title = bar ? MenuItemTitled(bar, menu) : nullptr;
+  if (!title || !ClickOn(title))
+    return false;
+  GtkWidget* opened = gtk_menu_item_get_submenu(GTK_MENU_ITEM(title));
+  if (!opened || !WaitOnDisplay([&] { return gtk_widget_get_mapped(opened); }))
+    return false;
+  GtkWidget* chosen = MenuItemTitled(opened, item);
+  return chosen && ClickOn(chosen);
+}
+
 ScreenSize::ScreenSize(int width, int height) {
   const std::string mode = std::to_string(width) + "x" + std::to_string(height) + "_test";
   // A mode of a virtual screen needs timings, though nothing scans it out.

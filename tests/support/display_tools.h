@@ -13,6 +13,8 @@
 #include "platform/desktop/geometry.h"
 #include "platform/desktop/window.h"
 
+typedef struct _GtkWidget GtkWidget;
+
 namespace test_support {
 
 // Runs one of the tools with a time limit; its standard output, or nothing
@@ -40,6 +42,17 @@ bool WaitOnDisplay(const std::function<bool()>& done);
 
 // The X window that has the keyboard focus (0 without one).
 unsigned long FocusedWindow();
+
+// Clicks the middle of a widget where the display shows it, as a person
+// would.
+bool ClickOn(GtkWidget* widget);
+// The window's menu bar (null without one), and the item of a menu bar or
+// of a menu that shows `title`.
+GtkWidget* MenuBarOf(const platform::desktop::Window* window);
+GtkWidget* MenuItemTitled(GtkWidget* menu_shell, const std::string& title);
+// Opens the menu `menu` of the window's menu bar and chooses `item` in it,
+// with the mouse.
+bool ChooseFromMenuBar(const platform::desktop::Window* window, const std::string& menu, const std::string& item);
 
 // Another size of the screen (at most the display's 1440 x 900), until it
 // goes. The main loop runs until GDK has seen the change.

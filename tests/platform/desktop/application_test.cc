@@ -73,45 +73,6 @@ TEST(ApplicationTest, TheMainMenuSendsItsActions) {
   application->setDelegate(nullptr);
 }
 
-// The menu item of the bar (or of an open menu) that shows `title`.
-GtkWidget* MenuItemTitled(GtkWidget* shell, const std::string& title) {
-  GList* items = gtk_container_get_children(GTK_CONTAINER(shell));
-  GtkWidget* found = nullptr;
-  for (GList* item = items; item && !found; item = item->next) {
-    if (GTK_IS_MENU_ITEM(item->data) && title == gtk_menu_item_get_label(GTK_MENU_ITEM(item->data)))
-      found = GTK_WIDGET(item->data);
-  }
-  g_list_free(items);
-  return found;
-}
-
-GtkWidget* MenuBarOf(Window* window) {
-  GtkWidget* box = gtk_bin_get_child(GTK_BIN(window->gtkWindow()));
-  GList* children = gtk_container_get_children(GTK_CONTAINER(box));
-  GtkWidget* bar = nullptr;
-  for (GList* child = children; child; child = child->next) {
-    if (GTK_IS_MENU_BAR(child->data))
-      bar = GTK_WIDGET(child->data);
-  }
-  g_list_free(children);
-  return bar;
-}
-
-// Clicks the middle of a widget on the screen, as a person would.
-bool Click(GtkWidget* widget) {
-  GtkAllocation area;
-  gtk_widget_get_allocation(widget, &area);
-  int x = 0, y = 0;
-  gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
-  if (!gtk_widget_get_has_window(widget)) {
-    x += area.x;
-    y += area.y;
-  }
-  return test_support::RunTool({"xdotool", "mousemove", "--sync", std::to_string(x + area.width / 2),
-                                std::to_string(y + area.height / 2), "click", "1"})
-      .has_value();
-}
-
 TEST(ApplicationTest, TheMenuBarOfAWindowSendsWhatIsChosen) {
   RecordingApplication* application = MakeApplication();
   Owner owner;
@@ -120,8 +81,8 @@ TEST(ApplicationTest, TheMenuBarOfAWindowSendsWhatIsChosen) {
   const Rect content = MakeRect(100, 100, 600, 400);
   CefRefPtr<Window> window = new Window(content, kWindowStyleMaskTitled | kWindowStyleMaskClosable);
   CefRefPtr<Window> borderless = new Window(MakeRect(0, 0, 10, 10), kWindowStyleMaskBorderless);
-  EXPECT_EQ(MenuBarOf(borderless.get()), nullptr);
-  GtkWidget* bar = MenuBarOf(window.get());
+  EXPECT_EQ(test_support::MenuBarOf(borderless.get()), nullptr);
+  GtkWidget* bar = test_support::MenuBarOf(window.get());
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(window->contentView()->frame(), MakeRect(0, 0, 600, 400));
   window->makeKeyAndOrderFront();
@@ -140,14 +101,7 @@ TEST(ApplicationTest, TheMenuBarOfAWindowSendsWhatIsChosen) {
   EXPECT_EQ(bar_area.y, 0);
   EXPECT_EQ(bar_area.height, bar_height);
 
-  GtkWidget* tests = MenuItemTitled(bar, "Tests");
-  ASSERT_NE(tests, nullptr);
-  ASSERT_TRUE(Click(tests));
-  GtkWidget* tests_menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(tests));
-  ASSERT_TRUE(test_support::WaitOnDisplay([&] { return gtk_widget_get_mapped(tests_menu); }));
-  GtkWidget* zoom_in = MenuItemTitled(tests_menu, "Zoom In");
-  ASSERT_NE(zoom_in, nullptr);
-  ASSERT_TRUE(Click(zoom_in));
+  ASSERT_TRUE(test_support::ChooseFromMenuBar(window.get(), "Tests", "Zoom In"));
   ASSERT_TRUE(test_support::WaitOnDisplay([&] { return !owner.actions.empty(); }));
   EXPECT_EQ(owner.actions, std::vector<std::string>{"menuTestsZoomIn:"});
 
@@ -159,7 +113,7 @@ TEST(ApplicationTest, TheMenuBarOfAWindowSendsWhatIsChosen) {
   // A new main menu: the window keeps its frame, the content takes the rest.
   const Rect frame = window->frame();
   application->setMainMenu(nullptr);
-  EXPECT_EQ(MenuBarOf(window.get()), nullptr);
+  EXPECT_EQ(test_support::MenuBarOf(window.get()), nullptr);
   EXPECT_EQ(window->frame(), frame);
   EXPECT_EQ(window->contentView()->frame().size.height, content.size.height + bar_height);
   application->setDelegate(nullptr);
