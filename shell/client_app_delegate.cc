@@ -14,7 +14,10 @@
 
 namespace {
 
-const char kFontFile[] = "msyhl.ttc";
+// The bundle's Chinese font, under its own name: it is WenQuanYi Micro Hei,
+// and a file named after another font would mislead whoever looks at the
+// font folder.
+const char kFontFile[] = "wqy-microhei.ttc";
 
 struct TestAction {
   const char* action;

@@ -12,6 +12,7 @@
 #include "tests/shell/startup/bundle_process.h"
 #include "tests/support/display_tools.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace startup_test {
 namespace {
@@ -23,7 +24,8 @@ using test_support::WriteFile;
 constexpr int kPort = 55239;
 
 // createApplication: has run once the font's destination is logged.
-std::string ReadyLine(const TempDir& home) { return BundleProcess::LibraryOf(home) + "/Fonts/msyhl.ttc"; }
+std::string CopiedFont(const TempDir& home) { return BundleProcess::LibraryOf(home) + "/Fonts/wqy-microhei.ttc"; }
+std::string ReadyLine(const TempDir& home) { return CopiedFont(home); }
 
 bool PortAcceptsConnections() {
   const int socket_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -87,6 +89,30 @@ TEST(StartupTest, ABusyPortEndsAtOnceAndTouchesNothing) {
   kill(older, SIGKILL);
   waitpid(older, nullptr, 0);
   close(listener);
+}
+
+TEST(StartupTest, TheBundlesChineseFontGoesToTheLibrarysFonts) {
+  TempDir home;
+  const std::string bundled =
+      std::filesystem::path(BundleProcess::BuiltExecutable()).parent_path().parent_path().string() +
+      "/Resources/wqy-microhei.ttc";
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start == 0 ? "first start" : "font already there");
+    BundleProcess tillora(home);
+    ASSERT_TRUE(tillora.Start());
+    ASSERT_TRUE(tillora.WaitForError(ReadyLine(home))) << tillora.error_output();
+    ASSERT_TRUE(test_support::WaitUntil([&] { return FileExists(CopiedFont(home)); }));
+    EXPECT_EQ(test_support::ReadFile(CopiedFont(home)), test_support::ReadFile(bundled));
+    // fontconfig, which reads that folder, knows it for a Chinese font.
+    const auto families = test_support::RunTool({"fc-scan", "--format", "%{family}\n", CopiedFont(home)});
+    ASSERT_TRUE(families);
+    EXPECT_NE(families->find("WenQuanYi Micro Hei"), std::string::npos) << *families;
+    const auto languages = test_support::RunTool({"fc-scan", "--format", "%{lang}\n", CopiedFont(home)});
+    ASSERT_TRUE(languages);
+    EXPECT_NE(languages->find("zh-cn"), std::string::npos);
+    tillora.Signal(SIGTERM);
+    EXPECT_EQ(tillora.WaitForExit(), 0) << tillora.error_output();
+  }
 }
 
 TEST(StartupTest, RestartIniAsksForACleanDataFolder) {
