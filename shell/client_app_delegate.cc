@@ -45,7 +45,7 @@ CefRefPtr<CefBrowser> KeyWindowBrowser() {
 // A font that is already there, or a folder that cannot be written, leaves
 // things as they are.
 void CopyFont() {
-  const std::string destination = platform::desktop::LocalLibraryDirectory() + "/Fonts/" + kFontFile;
+  const std::string destination = platform::desktop::LocalFontsDirectory() + "/" + kFontFile;
   platform::desktop::Log(destination);
   std::string resources;
   if (!client::GetResourceDir(resources))

@@ -24,7 +24,7 @@ using test_support::WriteFile;
 constexpr int kPort = 55239;
 
 // createApplication: has run once the font's destination is logged.
-std::string CopiedFont(const TempDir& home) { return BundleProcess::LibraryOf(home) + "/Fonts/wqy-microhei.ttc"; }
+std::string CopiedFont(const TempDir& home) { return BundleProcess::LibraryOf(home) + "/fonts/wqy-microhei.ttc"; }
 std::string ReadyLine(const TempDir& home) { return CopiedFont(home); }
 
 bool PortAcceptsConnections() {
@@ -84,7 +84,7 @@ TEST(StartupTest, ABusyPortEndsAtOnceAndTouchesNothing) {
   ASSERT_TRUE(test_support::RunTool({"xdotool", "key", "Return"}));
   EXPECT_EQ(tillora.WaitForExit(), 0);
   EXPECT_TRUE(FileExists(BundleProcess::DataFolderOf(home) + "/restart.ini"));
-  EXPECT_TRUE(std::filesystem::is_empty(BundleProcess::LibraryOf(home) + "/Fonts"));
+  EXPECT_TRUE(std::filesystem::is_empty(BundleProcess::LibraryOf(home) + "/fonts"));
   EXPECT_EQ(waitpid(older, nullptr, WNOHANG), 0);  // Nobody was killed.
   kill(older, SIGKILL);
   waitpid(older, nullptr, 0);
@@ -113,6 +113,33 @@ TEST(StartupTest, TheBundlesChineseFontGoesToTheLibrarysFonts) {
     tillora.Signal(SIGTERM);
     EXPECT_EQ(tillora.WaitForExit(), 0) << tillora.error_output();
   }
+}
+
+TEST(StartupTest, WithoutADisplayItShowsOnAVirtualOneAndServesAllTheSame) {
+  TempDir home;
+  BundleProcess tillora(home, TILLORA_WITH_DISPLAY_SCRIPT);
+  tillora.SetArguments({BundleProcess::BuiltExecutable()});
+  tillora.Unset("DISPLAY");
+  tillora.Unset("WAYLAND_DISPLAY");
+  ASSERT_TRUE(tillora.Start());
+  const std::string said = "showing on a virtual display of its own, :";
+  ASSERT_TRUE(tillora.WaitForError(said)) << tillora.error_output();
+  ASSERT_TRUE(tillora.WaitForError(ReadyLine(home))) << tillora.error_output();
+  const std::string output = tillora.error_output();
+  const size_t number = output.find(said) + said.size();
+  const std::string display = ":" + output.substr(number, output.find_first_not_of("0123456789", number) - number);
+  EXPECT_NE(display, ":");
+  EXPECT_TRUE(PortAcceptsConnections());
+  // The main window is on the virtual display, with its title.
+  EXPECT_TRUE(test_support::WaitUntil([&] {
+    const auto windows = test_support::RunTool({"xwininfo", "-display", display, "-root", "-tree"});
+    return windows && windows->find("\"Tillora商户端\"") != std::string::npos;
+  }));
+  tillora.Signal(SIGTERM);
+  EXPECT_EQ(tillora.WaitForExit(), 0) << tillora.error_output();
+  EXPECT_FALSE(PortAcceptsConnections());
+  // The virtual display went with it.
+  EXPECT_FALSE(test_support::RunTool({"xdpyinfo", "-display", display}));
 }
 
 TEST(StartupTest, RestartIniAsksForACleanDataFolder) {
