@@ -51,10 +51,16 @@ BundleProcess::BundleProcess(const test_support::TempDir& home, std::string exec
 std::string BundleProcess::BuiltExecutable() { return TILLORA_BUNDLE_EXECUTABLE; }
 
 BundleProcess::~BundleProcess() {
+  // Asked first, so that a process that started others (a virtual display,
+  // a new instance) takes them down with it and leaves no port taken.
   if (pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+    kill(pid_, SIGTERM);
+    WaitForExit(std::chrono::seconds(10));
   }
+  if (pid_ > 0)
+    kill(pid_, SIGKILL);
+  if (pid_ > 0)
+    waitpid(pid_, nullptr, 0);
   if (error_pipe_ >= 0)
     close(error_pipe_);
 }

@@ -24,7 +24,8 @@ class BundleProcess {
   // the temporary home's variables override both.
   explicit BundleProcess(const test_support::TempDir& home, std::string executable = BuiltExecutable(),
                          Environment environment = {});
-  // Kills the process if it is still running.
+  // Ends the process if it is still running: SIGTERM, then SIGKILL when it
+  // has not ended after 10 s.
   ~BundleProcess();
   BundleProcess(const BundleProcess&) = delete;
   BundleProcess& operator=(const BundleProcess&) = delete;
