@@ -57,10 +57,10 @@ BundleProcess::~BundleProcess() {
     kill(pid_, SIGTERM);
     WaitForExit(std::chrono::seconds(10));
   }
-  if (pid_ > 0)
+  if (pid_ > 0) {
     kill(pid_, SIGKILL);
-  if (pid_ > 0)
     waitpid(pid_, nullptr, 0);
+  }
   if (error_pipe_ >= 0)
     close(error_pipe_);
 }

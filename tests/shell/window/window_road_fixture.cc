@@ -6,6 +6,7 @@
 
 #include "include/cef_app.h"
 #include "include/test/cef_framework_testing.h"
+#include "platform/desktop/display.h"
 #include "tests/support/command_line.h"
 #include "tests/support/wait_until.h"
 
@@ -64,7 +65,8 @@ void WindowRoadTest::SetUp() {
   // The application's own class, whichever test of the process comes first.
   application_ = ClientApplication::sharedApplication();
   ASSERT_NE(application_, nullptr);
-  panel_ = std::make_unique<test_support::TopPanel>(25);
+  if (platform::desktop::HasDisplay())
+    panel_ = std::make_unique<test_support::TopPanel>(25);
   ASSERT_TRUE(context_->Initialize(CefMainArgs(static_cast<int>(switches.size()), const_cast<char**>(switches.data())),
                                    settings, nullptr, nullptr));
 }

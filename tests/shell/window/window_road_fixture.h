@@ -2,7 +2,8 @@
 // renderer and the application's settings (its data folder in a temporary
 // XDG_DATA_HOME), the main context and loop, the application's own
 // application object, a page from a local HTTP fixture, and the test's
-// display with a 25-point panel along its top edge, as a Mac's menu bar.
+// display (if it has one) with a 25-point panel along its top edge, as a
+// Mac's menu bar.
 #pragma once
 
 #include <atomic>
