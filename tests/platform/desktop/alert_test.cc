@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "platform/desktop/alert.h"
 #include "platform/desktop/display.h"
 #include "tests/platform/desktop/test_application.h"
 #include "tests/support/display_tools.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -38,21 +40,37 @@ TEST_F(AlertTest, ADialogWaitsForAPersonToAnswer) {
       {{"Tab", "Return"}, kAlertFirstButtonReturn + 1},
       {{"Escape"}, kAlertFirstButtonReturn},  // Dismissed: as the first button.
   };
+  std::string earlier_dialog;
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.keys));
+    std::atomic<bool> answered{false};
     std::thread person([&] {
-      const auto found = test_support::RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^提示$"});
-      ASSERT_TRUE(found);
-      const std::string dialog = found->substr(0, found->find('\n'));
+      // This alert's dialog, not the one before it that may still be going.
+      std::string dialog;
+      test_support::WaitUntil([&] {
+        const auto found = test_support::RunTool({"xdotool", "search", "--onlyvisible", "--name", "^提示$"});
+        dialog = found ? found->substr(0, found->find('\n')) : "";
+        return !dialog.empty() && dialog != earlier_dialog;
+      }, std::chrono::seconds(20));
+      earlier_dialog = dialog;
+      ASSERT_FALSE(dialog.empty());
       ASSERT_TRUE(test_support::RunTool({"xdotool", "windowactivate", "--sync", dialog}));
       for (const std::string& key : c.keys)
         ASSERT_TRUE(test_support::RunTool({"xdotool", "key", key}));
     });
+    // Whatever went wrong with the keys, the dialog does not outlive the
+    // test: its own close answers it.
+    std::thread rescue([&] {
+      if (!test_support::WaitUntil([&] { return answered.load(); }, std::chrono::seconds(30)))
+        test_support::RunTool({"xdotool", "search", "--onlyvisible", "--name", "^提示$", "windowactivate", "--sync", "key", "Escape"});
+    });
     const Alert alert = PortBusyAlert();
     testing::internal::CaptureStderr();
     const int answer = alert.runModal();
+    answered = true;
     const std::string written = testing::internal::GetCapturedStderr();
     person.join();
+    rescue.join();
     EXPECT_EQ(answer, c.answer);
     EXPECT_EQ(written, "alert: 提示\n端口被占用，请检查后重新打开\n[确定] [取消] \n");
   }

@@ -8,6 +8,7 @@
 #include "tests/platform/desktop/test_application.h"
 #include "tests/support/display_tools.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -25,9 +26,17 @@ class FileDialogTest : public testing::Test {
     platform::desktop::RunFileDialog(request, [&](const FileDialogAnswer& given) { answer = given; });
     EXPECT_FALSE(answer) << "answered before anybody could";
     std::thread person([keys] {
-      const auto found = test_support::RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Save it$"});
-      ASSERT_TRUE(found);
-      ASSERT_TRUE(test_support::RunTool({"xdotool", "windowactivate", "--sync", found->substr(0, found->find('\n'))}));
+      // This dialog, not one of an earlier test that may still be going.
+      static std::string earlier_dialog;
+      std::string dialog;
+      test_support::WaitUntil([&] {
+        const auto found = test_support::RunTool({"xdotool", "search", "--onlyvisible", "--name", "^Save it$"});
+        dialog = found ? found->substr(0, found->find('\n')) : "";
+        return !dialog.empty() && dialog != earlier_dialog;
+      }, std::chrono::seconds(20));
+      earlier_dialog = dialog;
+      ASSERT_FALSE(dialog.empty());
+      ASSERT_TRUE(test_support::RunTool({"xdotool", "windowactivate", "--sync", dialog}));
       for (const std::string& key : keys) {
         if (key.rfind("type:", 0) == 0)
           ASSERT_TRUE(test_support::RunTool({"xdotool", "type", "--delay", "1", key.substr(5)}));
