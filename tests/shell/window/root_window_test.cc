@@ -115,6 +115,9 @@ TEST_F(RootWindowTest, TheSavedStatePlacesTheWindowOnceTheBrowserExists) {
       return shown && shown->viewable && shown->frame == c.frame && shown->above == (c.level > 0) &&
              window->isKeyWindow() && window->frame() == c.frame;
     }));
+    // The main window has no title bar or border of the window manager's.
+    EXPECT_TRUE(test_support::ShownOf(window)->undecorated);
+    EXPECT_EQ(test_support::ShownOf(window)->client, c.frame);
     if (c.window_ini) {
       EXPECT_EQ(test_support::ReadFile(data_.Child("tillora/window.ini")), c.window_ini);
     }
