@@ -217,7 +217,10 @@ void Window::setFrame(const Rect& frame, bool display) {
 }
 
 void Window::requestFrame(const Rect& frame) {
-  if (!gtk_window_)
+  requested_frame_ = frame;
+  // A minimized window is given its frame when it is shown again: asked for
+  // meanwhile, the frame would reach the window manager after the show.
+  if (!gtk_window_ || miniaturized_)
     return;
   // A frame of its own ends a zoom, also one the window manager has not
   // carried out yet.
@@ -256,12 +259,20 @@ bool Window::coversAScreenFromAbove(const Rect& frame) const {
 
 void Window::windowManagerDidMap() {
   mapped_ = true;
-  // Shown again after being hidden, a window comes back where it last was
-  // unless asked again; a titled window's decorations are known only now.
-  if (zoomed_)
+  // Shown again, a window comes back where it last was unless asked again,
+  // and what the window manager reported meanwhile may be older than the
+  // last frame asked for: that one counts. A titled window's decorations
+  // are known only now.
+  if (zoomed_) {
     gtk_window_maximize(gtk_window_);
-  else
-    requestFrame(frame_);
+    return;
+  }
+  if (requested_frame_ != frame_) {
+    CefRefPtr<Window> self(this);
+    setFrame(requested_frame_, true);
+    return;
+  }
+  requestFrame(frame_);
 }
 
 void Window::windowManagerDidConfigure(int client_width, int client_height) {

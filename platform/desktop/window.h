@@ -197,6 +197,8 @@ class Window : public CefBaseRefCounted {
   GtkCssProvider* background_css_ = nullptr;
   // The window manager shows the window; until then it answers nothing.
   bool mapped_ = false;
+  // The frame last asked of the window manager.
+  Rect requested_frame_;
   // Minimized, as the window manager last reported it.
   bool reported_miniaturized_ = false;
   // Set while the window manager's answer is taken in: the content size it
