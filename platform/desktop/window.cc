@@ -34,6 +34,30 @@ Menu* MainMenu() {
   return application ? application->mainMenu() : nullptr;
 }
 
+bool SameDecorations(const Decorations& a, const Decorations& b) {
+  return a.left == b.left && a.right == b.right && a.top == b.top && a.bottom == b.bottom;
+}
+
+// What the window manager says it puts around the window (left, right, top,
+// bottom), as one reading; none while it has said nothing.
+std::optional<Decorations> FrameExtentsOf(GdkWindow* gdk_window) {
+  GdkAtom type;
+  gint format = 0, length = 0;
+  guchar* data = nullptr;
+  std::optional<Decorations> extents;
+  constexpr int kFourCardinals = 4 * 4;  // GDK counts what it reads in bytes.
+  if (gdk_property_get(gdk_window, gdk_atom_intern_static_string("_NET_FRAME_EXTENTS"),
+                       gdk_atom_intern_static_string("CARDINAL"), 0, kFourCardinals, FALSE, &type, &format, &length,
+                       &data) &&
+      format == 32 && length == int(4 * sizeof(long))) {
+    // Xlib hands 32-bit items over as longs.
+    const long* sides = reinterpret_cast<const long*>(data);
+    extents = Decorations{double(sides[0]), double(sides[1]), double(sides[2]), double(sides[3])};
+  }
+  g_free(data);
+  return extents;
+}
+
 double MenuBarHeightOf(unsigned style_mask) {
   return style_mask == kWindowStyleMaskBorderless ? 0 : MenuBarHeight(MainMenu());
 }
@@ -59,7 +83,7 @@ struct WindowEvents {
     return FALSE;
   }
   static gboolean Configure(GtkWidget*, GdkEventConfigure* event, gpointer window) {
-    Of(window)->windowManagerDidConfigure(event->width, event->height);
+    Of(window)->windowManagerDidConfigure(event->x, event->y, event->width, event->height);
     return FALSE;
   }
   static gboolean State(GtkWidget*, GdkEventWindowState* event, gpointer window) {
@@ -275,34 +299,35 @@ void Window::windowManagerDidMap() {
   requestFrame(frame_);
 }
 
-void Window::windowManagerDidConfigure(int client_width, int client_height) {
+void Window::windowManagerDidConfigure(int x, int y, int width, int height) {
   GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(gtk_window_));
   // A minimized window keeps the frame it was last given until it is shown
   // again; what comes meanwhile is older than that.
   if (!mapped_ || !gdk_window || miniaturized_)
     return;
-  GdkRectangle outer;
-  gdk_window_get_frame_extents(gdk_window, &outer);
-  int client_x = 0, client_y = 0;
-  gdk_window_get_origin(gdk_window, &client_x, &client_y);
-  const bool maximized = gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_MAXIMIZED;
-  if ((style_mask_ & kWindowStyleMaskTitled) && !maximized && outer.width > client_width) {
-    const Decorations drawn{double(client_x - outer.x), double(outer.x + outer.width - client_x - client_width),
-                            double(client_y - outer.y), double(outer.y + outer.height - client_y - client_height)};
-    const Decorations assumed = LearnedTitledDecorations();
-    if (drawn.left != assumed.left || drawn.right != assumed.right || drawn.top != assumed.top ||
-        drawn.bottom != assumed.bottom) {
+  const GdkWindowState state = gdk_window_get_state(gdk_window);
+  const std::optional<Decorations> drawn = FrameExtentsOf(gdk_window);
+  if (style_mask_ & kWindowStyleMaskTitled) {
+    // Until the window manager has said what it puts around a titled
+    // window, its frame is not known.
+    if (!drawn)
+      return;
+    if (!(state & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) &&
+        !SameDecorations(*drawn, LearnedTitledDecorations())) {
       // Asked for with decorations of another size: the content keeps its
       // place and size, and the frame grows or shrinks around it.
       const Rect content = contentRectForFrameRect(frame_);
-      LearnedTitledDecorations() = drawn;
-      frame_ = frameRectForContentRect(content);
-      requestFrame(frame_);
+      LearnedTitledDecorations() = *drawn;
+      requestFrame(frameRectForContentRect(content));
+      frame_ = requested_frame_;
       return;
     }
   }
-  const Rect answered = RectFromGdk(outer);
-  const Size content{double(client_width), client_height - (menu_bar_ ? MenuBarHeightOf(style_mask_) : 0)};
+  const Decorations around = drawn.value_or(Decorations());
+  const Rect answered =
+      RectFromGdk(GdkRectangle{x - int(around.left), y - int(around.top), width + int(around.left + around.right),
+                               height + int(around.top + around.bottom)});
+  const Size content{double(width), height - (menu_bar_ ? MenuBarHeightOf(style_mask_) : 0)};
   if (answered == frame_ && content == content_view_->frame().size)
     return;
   answered_content_size_ = content;

@@ -171,7 +171,8 @@ class Window : public CefBaseRefCounted {
   bool coversAScreenFromAbove(const Rect& frame) const;
   // What the window manager reports.
   void windowManagerDidMap();
-  void windowManagerDidConfigure(int client_width, int client_height);
+  // The window's own area inside the decorations, in GDK's coordinates.
+  void windowManagerDidConfigure(int x, int y, int width, int height);
   void windowManagerDidChangeState(unsigned changed, unsigned state);
   void windowManagerDidFocus(bool in);
 

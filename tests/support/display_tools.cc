@@ -178,10 +178,20 @@ GtkWidget* MenuItemTitled(GtkWidget* menu_shell, const std::string& title) {
 bool ChooseFromMenuBar(const platform::desktop::Window* window, const std::string& menu, const std::string& item) {
   GtkWidget* bar = MenuBarOf(window);
   GtkWidget* title = bar ? MenuItemTitled(bar, menu) : nullptr;
-  if (!title || !ClickOn(title))
+  GtkWidget* opened = title ? gtk_menu_item_get_submenu(GTK_MENU_ITEM(title)) : nullptr;
+  if (!opened)
     return false;
-  GtkWidget* opened = gtk_menu_item_get_submenu(GTK_MENU_ITEM(title));
-  if (!opened || !WaitOnDisplay([&] { return gtk_widget_get_mapped(opened); }))
+  // A click that the window was not ready for opens nothing: a person
+  // clicks again.
+  bool shown = false;
+  for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+    if (!ClickOn(title))
+      return false;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!(shown = gtk_widget_get_mapped(opened)) && std::chrono::steady_clock::now() < give_up)
+      platform::RunLoop::Main()->RunOnce(std::chrono::milliseconds(20));
+  }
+  if (!shown)
     return false;
   GtkWidget* chosen = MenuItemTitled(opened, item);
   return chosen && ClickOn(chosen);
