@@ -7,9 +7,11 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
 
 jobs="$(nproc)"
-# The suppressions cover JavaScriptCore's own internals only; see the files.
+# The suppressions cover the internals of uninstrumented libraries only
+# (JavaScriptCore, GLib, fontconfig); see the files.
 suppressions="$root/tests/sanitizers"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressions/ubsan.supp"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp"
 

@@ -14,7 +14,10 @@
 
 namespace {
 
-const char kFontFile[] = "msyhl.ttc";
+// The bundle's Chinese font, under its own name: it is WenQuanYi Micro Hei,
+// and a file named after another font would mislead whoever looks at the
+// font folder.
+const char kFontFile[] = "wqy-microhei.ttc";
 
 struct TestAction {
   const char* action;
@@ -42,7 +45,7 @@ CefRefPtr<CefBrowser> KeyWindowBrowser() {
 // A font that is already there, or a folder that cannot be written, leaves
 // things as they are.
 void CopyFont() {
-  const std::string destination = platform::desktop::LocalLibraryDirectory() + "/Fonts/" + kFontFile;
+  const std::string destination = platform::desktop::LocalFontsDirectory() + "/" + kFontFile;
   platform::desktop::Log(destination);
   std::string resources;
   if (!client::GetResourceDir(resources))

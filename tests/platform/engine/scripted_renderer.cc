@@ -1,5 +1,7 @@
 #include "tests/platform/engine/scripted_renderer.h"
 
+#include <algorithm>
+
 #include "include/test/cef_framework_testing.h"
 
 namespace engine_test {
@@ -11,29 +13,29 @@ ScriptedRenderer::ScriptedRenderer() {
 ScriptedRenderer::~ScriptedRenderer() { cef_testing::SetInProcessRenderer(nullptr); }
 
 void ScriptedRenderer::Run(int fd) {
-  ipc::Channel channel(fd, this);
+  Session session(this);
+  ipc::Channel channel(fd, &session);
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    channel_ = &channel;
-    closed_ = false;
-    crash_ = false;
+    session.channel = &channel;
+    sessions_.push_back(&session);
   }
   channel.Start();
   for (;;) {
     ipc::Message message;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [&] { return !inbox_.empty() || closed_ || crash_; });
-      if (closed_ || crash_)
+      changed_.wait(lock, [&] { return !session.inbox.empty() || session.closed || session.crashed; });
+      if (session.closed || session.crashed)
         break;
-      message = std::move(inbox_.front());
-      inbox_.pop_front();
+      message = std::move(session.inbox.front());
+      session.inbox.pop_front();
     }
     Answer(message);
   }
   std::lock_guard<std::mutex> lock(mutex_);
-  channel_ = nullptr;
-  inbox_.clear();
+  sessions_.erase(std::find(sessions_.begin(), sessions_.end(), &session));
+  session.channel = nullptr;
   changed_.notify_all();
 }
 
@@ -66,30 +68,32 @@ void ScriptedRenderer::Answer(const ipc::Message& message) {
   Send(ipc::MessageWriter(ipc::kDocumentLoaded).Int32(browser_id).Int64(frame_id).Take());
 }
 
+// The newest renderer speaks, as the one of the browser made last.
 void ScriptedRenderer::Send(ipc::Message message) {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait_for(lock, std::chrono::seconds(10), [&] { return channel_ != nullptr; });
-  if (channel_)
-    channel_->Send(message);
+  changed_.wait_for(lock, std::chrono::seconds(10), [&] { return !sessions_.empty(); });
+  if (!sessions_.empty())
+    sessions_.back()->channel->Send(message);
 }
 
 void ScriptedRenderer::Crash() {
   std::lock_guard<std::mutex> lock(mutex_);
-  crash_ = true;
+  for (Session* session : sessions_)
+    session->crashed = true;
   changed_.notify_all();
 }
 
-void ScriptedRenderer::OnMessageReceived(ipc::Message message) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  received_.push_back(message);
-  inbox_.push_back(std::move(message));
-  changed_.notify_all();
+void ScriptedRenderer::Session::OnMessageReceived(ipc::Message message) {
+  std::lock_guard<std::mutex> lock(owner->mutex_);
+  owner->received_.push_back(message);
+  inbox.push_back(std::move(message));
+  owner->changed_.notify_all();
 }
 
-void ScriptedRenderer::OnChannelClosed() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  closed_ = true;
-  changed_.notify_all();
+void ScriptedRenderer::Session::OnChannelClosed() {
+  std::lock_guard<std::mutex> lock(owner->mutex_);
+  closed = true;
+  owner->changed_.notify_all();
 }
 
 std::vector<ipc::Message> ScriptedRenderer::Received(ipc::Kind kind) {

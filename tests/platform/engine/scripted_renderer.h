@@ -15,16 +15,18 @@
 
 namespace engine_test {
 
-class ScriptedRenderer : public ipc::Channel::Delegate {
+class ScriptedRenderer {
  public:
   // Installs itself as the in-process renderer; uninstalls on destruction.
   ScriptedRenderer();
-  ~ScriptedRenderer() override;
+  ~ScriptedRenderer();
+  ScriptedRenderer(const ScriptedRenderer&) = delete;
+  ScriptedRenderer& operator=(const ScriptedRenderer&) = delete;
 
   // A message as the page's renderer would send it. Waits for the renderer
   // to be running first.
   void Send(ipc::Message message);
-  // Ends the renderer as a crash would: the socket closes.
+  // Ends the renderers as a crash would: their sockets close.
   void Crash();
 
   // Messages received so far, of one kind.
@@ -33,18 +35,28 @@ class ScriptedRenderer : public ipc::Channel::Delegate {
   std::vector<std::string> ExecutedScripts();
 
  private:
+  // One renderer's socket: every browser has a renderer of its own, and each
+  // ends with its own socket, whatever the others do.
+  struct Session : ipc::Channel::Delegate {
+    explicit Session(ScriptedRenderer* renderer) : owner(renderer) {}
+    void OnMessageReceived(ipc::Message message) override;
+    void OnChannelClosed() override;
+
+    ScriptedRenderer* const owner;
+    ipc::Channel* channel = nullptr;
+    std::deque<ipc::Message> inbox;
+    bool closed = false;
+    bool crashed = false;
+  };
+
   void Run(int fd);
-  void OnMessageReceived(ipc::Message message) override;
-  void OnChannelClosed() override;
   void Answer(const ipc::Message& message);
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<ipc::Message> inbox_;
   std::vector<ipc::Message> received_;
-  ipc::Channel* channel_ = nullptr;
-  bool closed_ = false;
-  bool crash_ = false;
+  // The running renderers, oldest first.
+  std::vector<Session*> sessions_;
 };
 
 }  // namespace engine_test
