@@ -14,10 +14,10 @@
 
 namespace {
 
-// The bundle's Chinese font, under its own name: it is WenQuanYi Micro Hei,
-// and a file named after another font would mislead whoever looks at the
-// font folder.
-const char kFontFile[] = "wqy-microhei.ttc";
+// The bundle's Chinese font file. The name is the one installed machines
+// already know; what it holds is a freely licensed font (WenQuanYi Micro
+// Hei), and fontconfig goes by a file's content, not its name.
+const char kFontFile[] = "msyhl.ttc";
 
 struct TestAction {
   const char* action;

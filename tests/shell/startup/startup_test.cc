@@ -24,7 +24,7 @@ using test_support::WriteFile;
 constexpr int kPort = 55239;
 
 // createApplication: has run once the font's destination is logged.
-std::string CopiedFont(const TempDir& home) { return BundleProcess::LibraryOf(home) + "/fonts/wqy-microhei.ttc"; }
+std::string CopiedFont(const TempDir& home) { return BundleProcess::LibraryOf(home) + "/fonts/msyhl.ttc"; }
 std::string ReadyLine(const TempDir& home) { return CopiedFont(home); }
 
 bool PortAcceptsConnections() {
