@@ -95,7 +95,7 @@ TEST(StartupTest, TheBundlesChineseFontGoesToTheLibrarysFonts) {
   TempDir home;
   const std::string bundled =
       std::filesystem::path(BundleProcess::BuiltExecutable()).parent_path().parent_path().string() +
-      "/Resources/wqy-microhei.ttc";
+      "/Resources/msyhl.ttc";
   for (int start = 0; start < 2; ++start) {
     SCOPED_TRACE(start == 0 ? "first start" : "font already there");
     BundleProcess tillora(home);
