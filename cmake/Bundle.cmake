@@ -33,3 +33,13 @@ foreach(f ${TILLORA_RESOURCE_FILES})
   list(APPEND TILLORA_RESOURCE_OUTPUTS "${TILLORA_BUNDLE_RESOURCES}/${f}")
 endforeach()
 add_custom_target(bundle_resources ALL DEPENDS ${TILLORA_RESOURCE_OUTPUTS})
+
+# The Chinese font that start-up copies into the machine's font folder: a
+# freely licensed one from the system (fonts-wqy-microhei), copied at build
+# time and never kept in the sources, under the file name start-up copies.
+find_file(TILLORA_CJK_FONT wqy-microhei.ttc PATHS /usr/share/fonts/truetype/wqy NO_DEFAULT_PATH REQUIRED)
+add_custom_command(OUTPUT "${TILLORA_BUNDLE_RESOURCES}/msyhl.ttc"
+  COMMAND ${CMAKE_COMMAND} -E copy "${TILLORA_CJK_FONT}" "${TILLORA_BUNDLE_RESOURCES}/msyhl.ttc"
+  DEPENDS "${TILLORA_CJK_FONT}")
+add_custom_target(bundle_font ALL DEPENDS "${TILLORA_BUNDLE_RESOURCES}/msyhl.ttc")
+add_dependencies(bundle_resources bundle_font)

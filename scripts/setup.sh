@@ -11,8 +11,8 @@ packages=(
   libjavascriptcoregtk-4.1-dev libwebkit2gtk-4.1-dev libgtk-3-dev
   libegl-dev libopengl-dev libgl1-mesa-dri
   umockdev libumockdev-dev
-  xvfb openbox x11-utils xdotool imagemagick poppler-utils
-  fonts-wqy-microhei
+  xvfb openbox x11-utils x11-xserver-utils xdotool imagemagick poppler-utils
+  fontconfig fonts-wqy-microhei
   clang-16 libfuzzer-16-dev libclang-rt-16-dev
 )
 

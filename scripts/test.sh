@@ -7,9 +7,10 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
 
 jobs="$(nproc)"
-# The suppressions cover the system's libraries only (JavaScriptCore's
-# internals, the toolkit's lifetime allocations); see the files. WebKit's own
-# processes run with the sanitizer's runtime too when they load our module.
+# The suppressions cover the internals of uninstrumented system libraries
+# only (JavaScriptCore, GLib, fontconfig, the toolkit's lifetime
+# allocations); see the files. WebKit's own processes run with the
+# sanitizer's runtime too when they load our module.
 suppressions="$root/tests/sanitizers"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp"

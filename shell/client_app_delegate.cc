@@ -14,6 +14,9 @@
 
 namespace {
 
+// The bundle's Chinese font file. The name is the one installed machines
+// already know; what it holds is a freely licensed font (WenQuanYi Micro
+// Hei), and fontconfig goes by a file's content, not its name.
 const char kFontFile[] = "msyhl.ttc";
 
 struct TestAction {
@@ -42,7 +45,7 @@ CefRefPtr<CefBrowser> KeyWindowBrowser() {
 // A font that is already there, or a folder that cannot be written, leaves
 // things as they are.
 void CopyFont() {
-  const std::string destination = platform::desktop::LocalLibraryDirectory() + "/Fonts/" + kFontFile;
+  const std::string destination = platform::desktop::LocalFontsDirectory() + "/" + kFontFile;
   platform::desktop::Log(destination);
   std::string resources;
   if (!client::GetResourceDir(resources))

@@ -1,6 +1,6 @@
-// NSAlert on Linux: there is no screen to show it on, so running an alert
-// writes its texts to standard error and answers as if the first button had
-// been pressed.
+// NSAlert on Linux: a modal GTK dialog on the main thread. Its texts also go
+// to standard error, so that they are seen without a display too; without a
+// display, or on another thread, the first button answers at once.
 #pragma once
 
 #include <string>
@@ -8,7 +8,8 @@
 
 namespace platform::desktop {
 
-// The answer of runModal() for the first button.
+// The answer of runModal() for the first button; the next buttons answer
+// the next numbers.
 constexpr int kAlertFirstButtonReturn = 1000;
 
 class Alert {
@@ -21,8 +22,8 @@ class Alert {
   const std::string& informativeText() const { return informative_text_; }
   const std::vector<std::string>& buttonTitles() const { return button_titles_; }
 
-  // Shows the alert on the calling thread and returns the pressed button:
-  // always kAlertFirstButtonReturn here.
+  // Shows the alert and returns the pressed button once it is pressed. The
+  // window manager's close counts as the first button.
   int runModal() const;
 
  private:
@@ -32,10 +33,11 @@ class Alert {
 };
 
 // For tests: keeps a copy of every alert that runs, on any thread, while it
-// lives. One recorder at a time.
+// lives, and presses the button `answer` of each dialog as soon as the
+// dialog is on the screen. One recorder at a time.
 class AlertRecorder {
  public:
-  AlertRecorder();
+  explicit AlertRecorder(int answer = kAlertFirstButtonReturn);
   ~AlertRecorder();
   AlertRecorder(const AlertRecorder&) = delete;
   AlertRecorder& operator=(const AlertRecorder&) = delete;

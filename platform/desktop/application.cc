@@ -2,6 +2,7 @@
 
 #include "platform/desktop/browser_view.h"
 #include "platform/desktop/bundle.h"
+#include "platform/desktop/display.h"
 #include "platform/desktop/log.h"
 #include "platform/desktop/notification_center.h"
 #include "platform/desktop/termination_signals.h"
@@ -12,6 +13,7 @@ namespace platform::desktop {
 Application* Application::shared_ = nullptr;
 
 Application::Application() {
+  HasDisplay();
   InstallBrowserViews();
   ForwardTerminationSignals();
 }
@@ -19,6 +21,12 @@ Application::Application() {
 void Application::install(Application* application) { shared_ = application; }
 
 Application* Application::sharedApplication() { return sharedApplicationOfClass<Application>(); }
+
+void Application::setMainMenu(CefRefPtr<Menu> menu) {
+  main_menu_ = menu;
+  for (Window* window : Window::liveWindows())
+    window->mainMenuDidChange();
+}
 
 void Application::run() { RunLoop::Main()->Run(); }
 

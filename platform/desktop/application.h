@@ -1,7 +1,8 @@
 // The application object: its delegate, its windows, the key window, the
 // main menu and the run of the main loop. There is one per process, made on
-// first use and never freed. Making it forwards SIGTERM and SIGINT to it as
-// terminate: on the main thread, and gives browsers their views.
+// first use and never freed. Making it opens the display (display.h),
+// forwards SIGTERM and SIGINT to it as terminate: on the main thread, and
+// gives browsers their views.
 #pragma once
 
 #include <string>
@@ -22,6 +23,8 @@ class Application : public Responder {
  public:
   // The shared application; made as a plain Application when none exists.
   static Application* sharedApplication();
+  // The shared application, or null while none has been made.
+  static Application* currentApplication() { return shared_; }
   // The shared application made as a T when none exists; null when the
   // existing one is of another class.
   template <class T>
@@ -39,8 +42,9 @@ class Application : public Responder {
   const std::vector<Window*>& windows() const { return Window::liveWindows(); }
   Window* keyWindow() const { return Window::keyWindowSlot(); }
 
+  // Every window but a borderless one shows the main menu as its menu bar.
   Menu* mainMenu() const { return main_menu_.get(); }
-  void setMainMenu(CefRefPtr<Menu> menu) { main_menu_ = menu; }
+  void setMainMenu(CefRefPtr<Menu> menu);
 
   // Runs the main run loop until stop().
   void run();
@@ -62,8 +66,7 @@ class Application : public Responder {
   void unhide();
   bool isHidden() const { return hidden_; }
 
-  // Writes the application's name and version to the system log, since
-  // there is no screen to show the panel on.
+  // Writes the application's name and version to the system log.
   void orderFrontStandardAboutPanel(void* sender);
 
   // Set by assistive applications (an attribute such as

@@ -21,9 +21,11 @@ std::map<void*, CefRefPtr<View>>& HeldViews() {
   return *views;
 }
 
-CefWindowHandle CreateBrowserView(CefWindowHandle parent, const CefRect& bounds, bool hidden, void*) {
+CefWindowHandle CreateBrowserView(CefWindowHandle parent, const CefRect& bounds, bool hidden, void* widget) {
   auto* parent_view = static_cast<View*>(parent);
-  CefRefPtr<View> view = new BrowserView(MakeRect(bounds.x, bounds.y, bounds.width, bounds.height));
+  CefRefPtr<BrowserView> view = new BrowserView(MakeRect(bounds.x, bounds.y, bounds.width, bounds.height));
+  if (widget)
+    view->showEngineWidget(static_cast<GtkWidget*>(widget));
   view->setHidden(hidden);
   view->setAutoresizingMask(kViewWidthSizable | kViewHeightSizable);
   parent_view->addSubview(view);
@@ -66,11 +68,6 @@ CefKeyEvent ToKeyEvent(const Event& event) {
   return key_event;
 }
 
-void RunFileDialogFor(const cef_engine::FileDialogRequest& request,
-                      std::function<void(const cef_engine::FileDialogAnswer&)> done) {
-  done(RunFileDialog(request));
-}
-
 }  // namespace
 
 CefRefPtr<CefBrowser> BrowserView::browser() const {
@@ -102,7 +99,7 @@ void BrowserView::viewWillTearDown() {
 
 void InstallBrowserViews() {
   static std::once_flag once;
-  std::call_once(once, [] { cef_engine::SetViewHooks({CreateBrowserView, DestroyBrowserView, RunFileDialogFor}); });
+  std::call_once(once, [] { cef_engine::SetViewHooks({CreateBrowserView, DestroyBrowserView, RunFileDialog}); });
 }
 
 }  // namespace platform::desktop

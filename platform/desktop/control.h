@@ -19,7 +19,8 @@ class Control : public View {
   const std::string& action() const { return action_; }
 
   bool isEnabled() const { return enabled_; }
-  void setEnabled(bool enabled) { enabled_ = enabled; }
+  // A disabled control is greyed out and takes no input.
+  void setEnabled(bool enabled);
 
   // What a click (a button) or the Return key (a text field) does: sends the
   // action to the target. False when disabled or nobody performed it.

@@ -1,6 +1,6 @@
-// The desktop's open and save panels. There is no screen to show them on: a
-// test answers each panel through a hook, and without a hook a panel is
-// dismissed at once without a path.
+// The desktop's open and save panels: a GtkFileChooserDialog, modal to the
+// key window. A test may answer each panel through a hook instead; without
+// a display a panel is dismissed at once without a path.
 #pragma once
 
 #include <functional>
@@ -19,7 +19,8 @@ using FileDialogHook = std::function<FileDialogAnswer(const FileDialogRequest&)>
 // Null removes the hook. Any thread.
 void SetFileDialogHook(FileDialogHook hook);
 
-// Main thread. Runs the panel modally and returns its answer.
-FileDialogAnswer RunFileDialog(const FileDialogRequest& request);
+// Main thread. Shows the panel and calls `done` once with its answer, on the
+// main thread; with a hook, or without a display, before it returns.
+void RunFileDialog(const FileDialogRequest& request, std::function<void(const FileDialogAnswer&)> done);
 
 }  // namespace platform::desktop

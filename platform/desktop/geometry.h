@@ -1,14 +1,15 @@
 // Geometry of the desktop stand-in, in Cocoa's conventions, which every
-// class of this folder follows:
-// - Lengths are points; the stand-in draws nothing, so a point is a unit.
+// class of this folder follows and converts to GDK's at the edge
+// (gdk_geometry.h):
+// - Lengths are points: GDK's application pixels, which are device pixels
+//   unless the display is scaled (backingScaleFactor()).
 // - Screen coordinates have their origin at the bottom-left corner of the
 //   main screen, and y grows upwards.
 // - A view's frame is in its superview's coordinates (also bottom-left
 //   origin); its bounds are its own rectangle, at (0, 0) with the frame's size.
-// - A window's frame is in screen coordinates and includes its title bar; its
-//   content rectangle does not. Titled styles have a title bar of
-//   kTitleBarHeight points on top; every other style has none, so frame and
-//   content rectangle are equal.
+// - A window's frame is in screen coordinates and includes what surrounds its
+//   content: the window manager's decorations of a titled window, and the
+//   menu bar that every window but a borderless one shows (window.h).
 // - Every object of the desktop is used on the main thread only, unless its
 //   header says otherwise.
 #pragma once

@@ -32,9 +32,10 @@ CefRefPtr<Image> Image::imageNamed(const std::string& name) {
   if (name.empty() || name.find('/') != std::string::npos)
     return nullptr;
   Size size;
-  if (!ReadPngSize(ResourcePath() + "/" + name + ".png", size))
+  const std::string path = ResourcePath() + "/" + name + ".png";
+  if (!ReadPngSize(path, size))
     return nullptr;
-  return new Image(name, size);
+  return new Image(name, path, size);
 }
 
 }  // namespace platform::desktop

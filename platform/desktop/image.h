@@ -15,14 +15,17 @@ class Image : public CefBaseRefCounted {
   static CefRefPtr<Image> imageNamed(const std::string& name);
 
   const std::string& name() const { return name_; }
+  const std::string& path() const { return path_; }
   // The size it is drawn at; setting it does not change the file.
   Size size() const { return size_; }
   void setSize(const Size& size) { size_ = size; }
 
  private:
-  Image(std::string name, Size size) : name_(std::move(name)), size_(size) {}
+  Image(std::string name, std::string path, Size size)
+      : name_(std::move(name)), path_(std::move(path)), size_(size) {}
 
   const std::string name_;
+  const std::string path_;
   Size size_;
 
   IMPLEMENT_REFCOUNTING(Image);

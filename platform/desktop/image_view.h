@@ -11,6 +11,8 @@ enum ImageAlignment {
   kImageAlignBottom = 5,
 };
 
+// Shows an image (a GtkImage) at the size the image was given, placed in the
+// view by the alignment.
 class ImageView : public View {
  public:
   // A view of the image's size at the origin; an empty one without an image.
@@ -19,7 +21,7 @@ class ImageView : public View {
   // Null when the view shows nothing.
   CefRefPtr<Image> image() const { return image_; }
   int imageAlignment() const { return image_alignment_; }
-  void setImageAlignment(int alignment) { image_alignment_ = alignment; }
+  void setImageAlignment(int alignment);
 
  private:
   CefRefPtr<Image> image_;

@@ -1,36 +1,36 @@
-// The screens of the desktop: one main screen of 1440 x 900 points with a
-// 25-point menu bar along its top edge, unless configured otherwise.
+// The screens of the display: one per monitor, the primary monitor being the
+// main screen. Their frames are in Cocoa's global coordinates (geometry.h),
+// whose origin is the main screen's bottom-left corner; the visible frame is
+// the monitor's work area, without the panels and docks the desktop keeps
+// along its edges. Without a display there is no screen.
 #pragma once
 
-#include <memory>
-#include <optional>
 #include <vector>
 
 #include "platform/desktop/geometry.h"
+
+typedef struct _GdkMonitor GdkMonitor;
 
 namespace platform::desktop {
 
 class Screen {
  public:
-  // Null when the desktop has no screen.
+  // Null without a display.
   static Screen* mainScreen();
+  // The main screen first, then the others in the display's order.
   static std::vector<Screen*> screens();
 
-  // Replaces the screens: one main screen of `size` with a menu bar of
-  // `menu_bar_height`, or none without a size. For tests.
-  static void configure(std::optional<Size> size, double menu_bar_height = 25);
-
-  // The whole screen, at the origin.
-  Rect frame() const { return frame_; }
-  // The screen without its menu bar (there is no Dock).
-  Rect visibleFrame() const { return visible_frame_; }
+  // What the monitor shows now; both change when the display changes.
+  Rect frame() const;
+  Rect visibleFrame() const;
+  // Device pixels per point.
+  double backingScaleFactor() const;
 
  private:
-  Screen(Size size, double menu_bar_height);
-  static std::unique_ptr<Screen>& mainScreenSlot();
+  explicit Screen(GdkMonitor* monitor);
+  static Screen* ForMonitor(GdkMonitor* monitor);
 
-  Rect frame_;
-  Rect visible_frame_;
+  GdkMonitor* const monitor_;
 };
 
 }  // namespace platform::desktop

@@ -32,4 +32,6 @@ std::string LocalLibraryDirectory() {
   return overridden.empty() ? "/usr/local/share" : overridden;
 }
 
+std::string LocalFontsDirectory() { return LocalLibraryDirectory() + "/fonts"; }
+
 }  // namespace platform::desktop

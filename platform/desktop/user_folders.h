@@ -14,7 +14,10 @@ constexpr char kLocalLibraryEnvironment[] = "TILLORA_LOCAL_LIBRARY";
 std::string ApplicationSupportDirectory();
 
 // The machine-wide Library folder: $TILLORA_LOCAL_LIBRARY, else
-// /usr/local/share (its Fonts folder is then /usr/local/share/fonts).
+// /usr/local/share.
 std::string LocalLibraryDirectory();
+// Its Fonts folder: "fonts" inside it, as fontconfig names the folder it
+// reads there (/usr/local/share/fonts).
+std::string LocalFontsDirectory();
 
 }  // namespace platform::desktop

@@ -1,6 +1,11 @@
 #include "platform/desktop/view.h"
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
+
+#include "platform/desktop/display.h"
+#include "platform/desktop/view_widget.h"
 
 namespace platform::desktop {
 namespace {
@@ -22,11 +27,27 @@ void ResizeAxis(double& position, double& length, double delta, bool min_flexibl
 
 }  // namespace
 
-View::View(const Rect& frame) : frame_(frame) {}
+View::View(const Rect& frame) : frame_(frame) {
+  if (!HasDisplay())
+    return;
+  widget_ = NewViewWidget(this);
+  gtk_widget_show(widget_);
+}
 
 View::~View() {
-  for (auto& subview : subviews_)
+  for (auto& subview : subviews_) {
     subview->superview_ = nullptr;
+    if (widget_ && subview->widget_)
+      gtk_container_remove(GTK_CONTAINER(widget_), subview->widget_);
+  }
+  if (!widget_)
+    return;
+  setContentWidget(nullptr);
+  ForgetView(widget_);
+  // A window's content view may still sit in the window's own box.
+  if (GtkWidget* parent = gtk_widget_get_parent(widget_))
+    gtk_container_remove(GTK_CONTAINER(parent), widget_);
+  g_object_unref(widget_);
 }
 
 void View::setFrame(const Rect& frame) {
@@ -34,15 +55,45 @@ void View::setFrame(const Rect& frame) {
   setFrameSize(frame.size);
 }
 
-void View::setFrameOrigin(const Point& origin) { frame_.origin = origin; }
+void View::setFrameOrigin(const Point& origin) {
+  frame_.origin = origin;
+  placeAgain();
+}
 
 void View::setFrameSize(const Size& size) {
   const Size old_size = frame_.size;
   frame_.size = size;
   if (old_size == size)
     return;
+  placeAgain();
   for (auto& subview : subviews_)
     subview->resizeWithOldSuperviewSize(old_size);
+}
+
+void View::placeAgain() {
+  if (superview_ && superview_->widget_)
+    gtk_widget_queue_allocate(superview_->widget_);
+}
+
+void View::setHidden(bool hidden) {
+  hidden_ = hidden;
+  if (widget_)
+    gtk_widget_set_visible(widget_, !hidden);
+}
+
+void View::setContentWidget(GtkWidget* content) {
+  if (!widget_ || content == content_widget_)
+    return;
+  if (content_widget_) {
+    gtk_container_remove(GTK_CONTAINER(widget_), content_widget_);
+    g_object_unref(content_widget_);
+  }
+  content_widget_ = content;
+  if (!content_widget_)
+    return;
+  g_object_ref_sink(content_widget_);
+  gtk_container_add(GTK_CONTAINER(widget_), content_widget_);
+  gtk_widget_show(content_widget_);
 }
 
 void View::resizeWithOldSuperviewSize(const Size& old_size) {
@@ -69,6 +120,12 @@ void View::addSubview(CefRefPtr<View> view) {
   view->removeFromSuperview();
   view->superview_ = this;
   subviews_.push_back(view);
+  if (widget_ && view->widget_) {
+    // The content view of a window may be handed on as a subview.
+    if (GtkWidget* parent = gtk_widget_get_parent(view->widget_))
+      gtk_container_remove(GTK_CONTAINER(parent), view->widget_);
+    gtk_container_add(GTK_CONTAINER(widget_), view->widget_);
+  }
   view->setWindow(window_);
 }
 
@@ -78,6 +135,8 @@ void View::removeFromSuperview() {
   CefRefPtr<View> self(this);  // The superview may hold the last reference.
   std::vector<CefRefPtr<View>>& siblings = superview_->subviews_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), self), siblings.end());
+  if (superview_->widget_ && widget_)
+    gtk_container_remove(GTK_CONTAINER(superview_->widget_), widget_);
   superview_ = nullptr;
   setWindow(nullptr);
 }

@@ -1,6 +1,8 @@
 // A rectangle in a window's view hierarchy. Views are reference counted; a
 // superview holds its subviews. When a window goes away it tears its whole
 // hierarchy down (viewWillTearDown) before the views lose their window.
+// With a display each view is a GTK container (view_widget.h) inside its
+// superview's, so the hierarchy is drawn where its frames say.
 #pragma once
 
 #include <vector>
@@ -8,6 +10,8 @@
 #include "include/base/cef_ref_counted.h"
 #include "platform/desktop/event.h"
 #include "platform/desktop/geometry.h"
+
+typedef struct _GtkWidget GtkWidget;
 
 namespace platform::desktop {
 
@@ -44,7 +48,7 @@ class View : public CefBaseRefCounted {
   void setFrameSize(const Size& size);
 
   bool isHidden() const { return hidden_; }
-  void setHidden(bool hidden) { hidden_ = hidden; }
+  void setHidden(bool hidden);
 
   bool wantsLayer() const { return layer_backed_; }
   void setWantsLayer(bool wants_layer);
@@ -67,14 +71,23 @@ class View : public CefBaseRefCounted {
   // The window holding this view is going away, and the hierarchy with it.
   virtual void viewWillTearDown() {}
 
+  // The view's container on the display; null without a display.
+  GtkWidget* widget() const { return widget_; }
+
  protected:
   ~View() override;
+  // Shows `content` (a control's own widget) over the whole view, holding
+  // it; null takes it away.
+  void setContentWidget(GtkWidget* content);
+  GtkWidget* contentWidget() const { return content_widget_; }
 
  private:
   friend class Window;
   void setWindow(Window* window);
   void tearDown();
   void resizeWithOldSuperviewSize(const Size& old_size);
+  // The superview's container lays its children out again.
+  void placeAgain();
 
   Rect frame_;
   bool hidden_ = false;
@@ -84,6 +97,8 @@ class View : public CefBaseRefCounted {
   std::vector<CefRefPtr<View>> subviews_;
   View* superview_ = nullptr;
   Window* window_ = nullptr;
+  GtkWidget* widget_ = nullptr;
+  GtkWidget* content_widget_ = nullptr;
 
   IMPLEMENT_REFCOUNTING(View);
 };

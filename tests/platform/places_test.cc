@@ -33,9 +33,12 @@ TEST(PlacesTest, LocalLibraryCanBeMovedForTests) {
   {
     ScopedEnv library(platform::desktop::kLocalLibraryEnvironment, std::nullopt);
     EXPECT_EQ(platform::desktop::LocalLibraryDirectory(), "/usr/local/share");
+    // The folder fontconfig reads, in its own spelling.
+    EXPECT_EQ(platform::desktop::LocalFontsDirectory(), "/usr/local/share/fonts");
   }
   ScopedEnv library(platform::desktop::kLocalLibraryEnvironment, "/tmp/lib");
   EXPECT_EQ(platform::desktop::LocalLibraryDirectory(), "/tmp/lib");
+  EXPECT_EQ(platform::desktop::LocalFontsDirectory(), "/tmp/lib/fonts");
 }
 
 TEST(PlacesTest, TheTestBinaryIsNotBundled) {

@@ -38,6 +38,10 @@ fi
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
+# The display has no accessibility bus for GTK to look for, and the dialogs'
+# settings stay in memory rather than in the user's settings.
+export NO_AT_BRIDGE=1
+export GSETTINGS_BACKEND=memory
 
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 manager=$!

@@ -1,3 +1,4 @@
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -13,19 +14,17 @@
 #include "platform/desktop/preferences.h"
 #include "platform/desktop/timer.h"
 #include "platform/runloop/run_loop.h"
+#include "platform/desktop/window.h"
+#include "tests/platform/desktop/test_application.h"
+#include "tests/support/display_tools.h"
 #include "tests/support/wait_until.h"
 
 namespace {
 
 using namespace platform::desktop;
 using namespace std::chrono_literals;
+using desktop_test::RecordingApplication;
 using test_support::RunMainLoopUntil;
-
-class RecordingApplication : public Application {
- public:
-  std::vector<std::thread::id> terminations;
-  void terminate(void*) override { terminations.push_back(std::this_thread::get_id()); }
-};
 
 class Owner : public ApplicationDelegate {
  public:
@@ -36,10 +35,7 @@ class Owner : public ApplicationDelegate {
   }
 };
 
-RecordingApplication* MakeApplication() {
-  platform::RunLoop::Main()->BindToCurrentThread();
-  return Application::sharedApplicationOfClass<RecordingApplication>();
-}
+RecordingApplication* MakeApplication() { return desktop_test::TestApplication(); }
 
 TEST(ApplicationTest, TerminationSignalsBecomeTerminateOnTheMainThread) {
   RecordingApplication* application = MakeApplication();
@@ -68,11 +64,59 @@ TEST(ApplicationTest, TheMainMenuSendsItsActions) {
   MenuItem* quit = application->mainMenu()->itemWithTitle("tillora")->submenu()->itemWithTitle("Quit tillora");
   ASSERT_NE(quit, nullptr);
   EXPECT_EQ(quit->keyEquivalent(), "q");
+  const size_t terminations = application->terminations.size();
   ASSERT_TRUE(quit->perform());
   EXPECT_EQ(owner.actions, std::vector<std::string>{"menuTestsGetSource:"});
-  EXPECT_EQ(application->terminations.size(), 1u);
+  EXPECT_EQ(application->terminations.size(), terminations + 1);
   EXPECT_FALSE(LoadNibNamed("NoSuchNib", &owner));
   EXPECT_FALSE(LoadNibNamed("../MainMenu", &owner));
+  application->setDelegate(nullptr);
+}
+
+TEST(ApplicationTest, TheMenuBarOfAWindowSendsWhatIsChosen) {
+  RecordingApplication* application = MakeApplication();
+  Owner owner;
+  application->setDelegate(&owner);
+  ASSERT_TRUE(LoadNibNamed("MainMenu", &owner));
+  const Rect content = MakeRect(100, 100, 600, 400);
+  CefRefPtr<Window> window = new Window(content, kWindowStyleMaskTitled | kWindowStyleMaskClosable);
+  CefRefPtr<Window> borderless = new Window(MakeRect(0, 0, 10, 10), kWindowStyleMaskBorderless);
+  EXPECT_EQ(test_support::MenuBarOf(borderless.get()), nullptr);
+  GtkWidget* bar = test_support::MenuBarOf(window.get());
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(window->contentView()->frame(), MakeRect(0, 0, 600, 400));
+  window->makeKeyAndOrderFront();
+  ASSERT_TRUE(test_support::WaitOnDisplay([&] {
+    const auto shown = test_support::ShownOf(window.get());
+    return window->isKeyWindow() && shown && shown->frame == window->frame();
+  }));
+  // The bar sits above the content, inside the frame.
+  const Decorations decorations = Window::titledDecorations();
+  const double bar_height =
+      window->frame().size.height - content.size.height - decorations.top - decorations.bottom;
+  EXPECT_GT(bar_height, 0);
+  EXPECT_EQ(window->contentRectForFrameRect(window->frame()), content);
+  GtkAllocation bar_area;
+  gtk_widget_get_allocation(bar, &bar_area);
+  EXPECT_EQ(bar_area.y, 0);
+  EXPECT_EQ(bar_area.height, bar_height);
+
+  ASSERT_TRUE(test_support::ChooseFromMenuBar(window.get(), "Tests", "Zoom In"));
+  ASSERT_TRUE(test_support::WaitOnDisplay([&] { return !owner.actions.empty(); }));
+  EXPECT_EQ(owner.actions, std::vector<std::string>{"menuTestsZoomIn:"});
+
+  // The quit item's key equivalent, Control-Q, typed into the window.
+  const size_t terminations = application->terminations.size();
+  ASSERT_TRUE(test_support::RunTool({"xdotool", "key", "ctrl+q"}));
+  ASSERT_TRUE(test_support::WaitOnDisplay([&] { return application->terminations.size() == terminations + 1; }));
+
+  // A new main menu: the window keeps its frame, the content takes the rest.
+  const Rect frame = window->frame();
+  application->setMainMenu(nullptr);
+  EXPECT_EQ(test_support::MenuBarOf(window.get()), nullptr);
+  EXPECT_EQ(window->frame(), frame);
+  EXPECT_EQ(window->contentView()->frame().size.height, content.size.height + bar_height);
+  application->setDelegate(nullptr);
 }
 
 TEST(ApplicationTest, HidingPostsNotificationsOnce) {

@@ -9,6 +9,7 @@
 #include "platform/desktop/application.h"
 #include "platform/desktop/browser_view.h"
 #include "tests/support/engine_scope.h"
+#include "tests/platform/desktop/test_application.h"
 #include "tests/support/wait_until.h"
 
 namespace {
@@ -44,7 +45,7 @@ class BrowserViewTest : public testing::Test {
     CefSettings settings;
     settings.browser_subprocess_path = test_support::kHelperModule;
     ASSERT_TRUE(CefInitialize(CefMainArgs(1, const_cast<char**>(argv)), settings, nullptr, nullptr));
-    Application::sharedApplication();
+    desktop_test::TestApplication();
     window_ = new Window(MakeRect(0, 0, 400, 300), kWindowStyleMaskTitled);
     CefWindowInfo info;
     info.SetAsChild(window_->contentView(), 10, 20, 300, 200);
@@ -69,7 +70,7 @@ TEST_F(BrowserViewTest, ABrowserGetsAViewInItsParent) {
   EXPECT_EQ(window_->contentView()->subviews()[0].get(), view_);
   EXPECT_EQ(view_->frame(), MakeRect(10, 20, 300, 200));
   EXPECT_FALSE(view_->isHidden());
-  window_->setFrame(MakeRect(0, 0, 500, 400 + kTitleBarHeight), true);
+  window_->setFrame(window_->frameRectForContentRect(MakeRect(0, 0, 500, 400)), true);
   EXPECT_EQ(view_->frame(), MakeRect(10, 20, 400, 300));
   EXPECT_EQ(static_cast<BrowserView*>(view_)->browser()->GetIdentifier(), client_->browser->GetIdentifier());
 }

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -17,14 +18,16 @@ extern char** environ;
 namespace startup_test {
 namespace {
 
-std::vector<std::string> EnvironmentOf(const test_support::TempDir& home, BundleProcess::Environment overrides) {
+std::vector<std::string> EnvironmentOf(const test_support::TempDir& home, BundleProcess::Environment overrides,
+                                       const std::vector<std::string>& unset) {
   overrides["HOME"] = home.path();
   overrides["XDG_DATA_HOME"] = home.Child("data");
   overrides["TILLORA_LOCAL_LIBRARY"] = BundleProcess::LibraryOf(home);
   std::vector<std::string> environment;
   for (char** entry = environ; *entry; ++entry) {
     const std::string variable = *entry;
-    if (overrides.count(variable.substr(0, variable.find('='))) == 0)
+    const std::string name = variable.substr(0, variable.find('='));
+    if (overrides.count(name) == 0 && std::find(unset.begin(), unset.end(), name) == unset.end())
       environment.push_back(variable);
   }
   for (const auto& [name, value] : overrides)
@@ -48,6 +51,12 @@ BundleProcess::BundleProcess(const test_support::TempDir& home, std::string exec
 std::string BundleProcess::BuiltExecutable() { return TILLORA_BUNDLE_EXECUTABLE; }
 
 BundleProcess::~BundleProcess() {
+  // Asked first, so that a process that started others (a virtual display,
+  // a new instance) takes them down with it and leaves no port taken.
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    WaitForExit(std::chrono::seconds(10));
+  }
   if (pid_ > 0) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
@@ -57,7 +66,7 @@ BundleProcess::~BundleProcess() {
 }
 
 bool BundleProcess::Start() {
-  std::filesystem::create_directories(LibraryOf(home_) + "/Fonts");
+  std::filesystem::create_directories(LibraryOf(home_) + "/fonts");
   int pipe_ends[2];
   if (pipe2(pipe_ends, O_CLOEXEC) != 0)
     return false;
@@ -65,7 +74,8 @@ bool BundleProcess::Start() {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDERR_FILENO);
   std::vector<std::string> arguments = {executable_};
-  std::vector<std::string> environment = EnvironmentOf(home_, environment_);
+  arguments.insert(arguments.end(), arguments_.begin(), arguments_.end());
+  std::vector<std::string> environment = EnvironmentOf(home_, environment_, unset_);
   const int error = posix_spawn(&pid_, executable_.c_str(), &actions, nullptr, Pointers(arguments).data(),
                                 Pointers(environment).data());
   posix_spawn_file_actions_destroy(&actions);

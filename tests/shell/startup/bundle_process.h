@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 
@@ -23,10 +24,16 @@ class BundleProcess {
   // the temporary home's variables override both.
   explicit BundleProcess(const test_support::TempDir& home, std::string executable = BuiltExecutable(),
                          Environment environment = {});
-  // Kills the process if it is still running.
+  // Ends the process if it is still running: SIGTERM, then SIGKILL when it
+  // has not ended after 10 s.
   ~BundleProcess();
   BundleProcess(const BundleProcess&) = delete;
   BundleProcess& operator=(const BundleProcess&) = delete;
+
+  // Before Start(): arguments after the executable's name, and variables
+  // the process does not inherit.
+  void SetArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
+  void Unset(std::string name) { unset_.push_back(std::move(name)); }
 
   bool Start();
   // Waits until `done` holds, reading standard error meanwhile; false after
@@ -58,6 +65,8 @@ class BundleProcess {
   const test_support::TempDir& home_;
   const std::string executable_;
   const Environment environment_;
+  std::vector<std::string> arguments_;
+  std::vector<std::string> unset_;
   pid_t pid_ = 0;
   int error_pipe_ = -1;
   std::string error_output_;

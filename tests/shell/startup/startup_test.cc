@@ -10,7 +10,9 @@
 #include <filesystem>
 
 #include "tests/shell/startup/bundle_process.h"
+#include "tests/support/display_tools.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace startup_test {
 namespace {
@@ -22,7 +24,8 @@ using test_support::WriteFile;
 constexpr int kPort = 55239;
 
 // createApplication: has run once the font's destination is logged.
-std::string ReadyLine(const TempDir& home) { return BundleProcess::LibraryOf(home) + "/Fonts/msyhl.ttc"; }
+std::string CopiedFont(const TempDir& home) { return BundleProcess::LibraryOf(home) + "/fonts/msyhl.ttc"; }
+std::string ReadyLine(const TempDir& home) { return CopiedFont(home); }
 
 bool PortAcceptsConnections() {
   const int socket_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -72,14 +75,71 @@ TEST(StartupTest, ABusyPortEndsAtOnceAndTouchesNothing) {
   ASSERT_GT(older, 0);
   BundleProcess tillora(home);
   ASSERT_TRUE(tillora.Start());
+  // The alert waits on the screen for somebody to press its button.
+  ASSERT_TRUE(tillora.WaitForError("端口被占用，请检查后重新打开")) << tillora.error_output();
+  const auto dialog = test_support::RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^提示$"});
+  ASSERT_TRUE(dialog);
+  EXPECT_TRUE(tillora.running());
+  ASSERT_TRUE(test_support::RunTool({"xdotool", "windowactivate", "--sync", dialog->substr(0, dialog->find('\n'))}));
+  ASSERT_TRUE(test_support::RunTool({"xdotool", "key", "Return"}));
   EXPECT_EQ(tillora.WaitForExit(), 0);
-  EXPECT_NE(tillora.error_output().find("端口被占用，请检查后重新打开"), std::string::npos) << tillora.error_output();
   EXPECT_TRUE(FileExists(BundleProcess::DataFolderOf(home) + "/restart.ini"));
-  EXPECT_TRUE(std::filesystem::is_empty(BundleProcess::LibraryOf(home) + "/Fonts"));
+  EXPECT_TRUE(std::filesystem::is_empty(BundleProcess::LibraryOf(home) + "/fonts"));
   EXPECT_EQ(waitpid(older, nullptr, WNOHANG), 0);  // Nobody was killed.
   kill(older, SIGKILL);
   waitpid(older, nullptr, 0);
   close(listener);
+}
+
+TEST(StartupTest, TheBundlesChineseFontGoesToTheLibrarysFonts) {
+  TempDir home;
+  const std::string bundled =
+      std::filesystem::path(BundleProcess::BuiltExecutable()).parent_path().parent_path().string() +
+      "/Resources/msyhl.ttc";
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start == 0 ? "first start" : "font already there");
+    BundleProcess tillora(home);
+    ASSERT_TRUE(tillora.Start());
+    ASSERT_TRUE(tillora.WaitForError(ReadyLine(home))) << tillora.error_output();
+    ASSERT_TRUE(test_support::WaitUntil([&] { return FileExists(CopiedFont(home)); }));
+    EXPECT_EQ(test_support::ReadFile(CopiedFont(home)), test_support::ReadFile(bundled));
+    // fontconfig, which reads that folder, knows it for a Chinese font.
+    const auto families = test_support::RunTool({"fc-scan", "--format", "%{family}\n", CopiedFont(home)});
+    ASSERT_TRUE(families);
+    EXPECT_NE(families->find("WenQuanYi Micro Hei"), std::string::npos) << *families;
+    const auto languages = test_support::RunTool({"fc-scan", "--format", "%{lang}\n", CopiedFont(home)});
+    ASSERT_TRUE(languages);
+    EXPECT_NE(languages->find("zh-cn"), std::string::npos);
+    tillora.Signal(SIGTERM);
+    EXPECT_EQ(tillora.WaitForExit(), 0) << tillora.error_output();
+  }
+}
+
+TEST(StartupTest, WithoutADisplayItShowsOnAVirtualOneAndServesAllTheSame) {
+  TempDir home;
+  BundleProcess tillora(home, TILLORA_WITH_DISPLAY_SCRIPT);
+  tillora.SetArguments({BundleProcess::BuiltExecutable()});
+  tillora.Unset("DISPLAY");
+  tillora.Unset("WAYLAND_DISPLAY");
+  ASSERT_TRUE(tillora.Start());
+  const std::string said = "showing on a virtual display of its own, :";
+  ASSERT_TRUE(tillora.WaitForError(said)) << tillora.error_output();
+  ASSERT_TRUE(tillora.WaitForError(ReadyLine(home))) << tillora.error_output();
+  const std::string output = tillora.error_output();
+  const size_t number = output.find(said) + said.size();
+  const std::string display = ":" + output.substr(number, output.find_first_not_of("0123456789", number) - number);
+  EXPECT_NE(display, ":");
+  EXPECT_TRUE(PortAcceptsConnections());
+  // The main window is on the virtual display, with its title.
+  EXPECT_TRUE(test_support::WaitUntil([&] {
+    const auto windows = test_support::RunTool({"xwininfo", "-display", display, "-root", "-tree"});
+    return windows && windows->find("\"Tillora商户端\"") != std::string::npos;
+  }));
+  tillora.Signal(SIGTERM);
+  EXPECT_EQ(tillora.WaitForExit(), 0) << tillora.error_output();
+  EXPECT_FALSE(PortAcceptsConnections());
+  // The virtual display went with it.
+  EXPECT_FALSE(test_support::RunTool({"xdpyinfo", "-display", display}));
 }
 
 TEST(StartupTest, RestartIniAsksForACleanDataFolder) {

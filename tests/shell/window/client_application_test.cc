@@ -3,11 +3,13 @@
 #include <stdexcept>
 
 #include "platform/desktop/application.h"
+#include "platform/desktop/nib.h"
 #include "platform/framework/engine/browser_impl.h"
 #include "platform/runloop/run_loop.h"
 #include "shell/client_app_delegate.h"
 #include "shell/client_application.h"
 #include "tests/shell/window/window_road_fixture.h"
+#include "tests/support/display_tools.h"
 #include "tests/support/wait_until.h"
 
 namespace window_road_test {
@@ -18,12 +20,6 @@ using platform::desktop::EventType;
 
 class ClientApplicationTest : public WindowRoadTest {
  protected:
-  void SetUp() override {
-    application_ = ClientApplication::sharedApplication();
-    WindowRoadTest::SetUp();
-  }
-
-  ClientApplication* application_ = nullptr;
   ClientAppDelegate delegate_{true, false};
 };
 
@@ -62,6 +58,36 @@ TEST_F(ClientApplicationTest, TheQuitItemTerminates) {
   application_->setDelegate(nullptr);
 }
 
+TEST_F(ClientApplicationTest, TheTestMenuRunsItsCommandsOnTheKeyWindowsBrowser) {
+  // As the application's start does: the menu first, then the window.
+  ASSERT_TRUE(platform::desktop::LoadNibNamed("MainMenu", &delegate_));
+  application_->setDelegate(&delegate_);
+  scoped_refptr<client::RootWindow> first = Open(PageConfig());
+  scoped_refptr<client::RootWindow> second = Open(PageConfig());
+  ASSERT_TRUE(WaitForBrowser(first));
+  ASSERT_TRUE(WaitForBrowser(second));
+  platform::desktop::Window* window = Mac(second)->window();
+  ASSERT_TRUE(test_support::WaitOnDisplay([&] {
+    const auto shown = test_support::ShownOf(window);
+    return window->isKeyWindow() && shown && shown->frame == window->frame();
+  }));
+  // Chosen with the mouse, as a person would.
+  ASSERT_TRUE(test_support::ChooseFromMenuBar(window, "Tests", "Zoom In"));
+  ASSERT_TRUE(test_support::WaitOnDisplay([&] { return second->GetBrowser()->GetHost()->GetZoomLevel() == 0.5; }));
+  ASSERT_TRUE(test_support::ChooseFromMenuBar(window, "Tests", "Zoom In"));
+  ASSERT_TRUE(test_support::WaitOnDisplay([&] { return second->GetBrowser()->GetHost()->GetZoomLevel() == 1.0; }));
+  EXPECT_EQ(first->GetBrowser()->GetHost()->GetZoomLevel(), 0.0);
+  ASSERT_TRUE(test_support::ChooseFromMenuBar(window, "Tests", "Zoom Reset"));
+  ASSERT_TRUE(test_support::WaitOnDisplay([&] { return second->GetBrowser()->GetHost()->GetZoomLevel() == 0.0; }));
+  // The quit item ends the application.
+  ASSERT_TRUE(test_support::ChooseFromMenuBar(window, "tillora", "Quit tillora"));
+  ASSERT_TRUE(WaitForEnd(first));
+  ASSERT_TRUE(WaitForEnd(second));
+  EXPECT_EQ(loop_->quits, 1);
+  application_->setMainMenu(nullptr);
+  application_->setDelegate(nullptr);
+}
+
 class ThrowingView : public platform::desktop::View {
  public:
   void keyDown(const Event&) override { throw std::runtime_error("key"); }
@@ -83,6 +109,7 @@ TEST_F(ClientApplicationTest, VoiceOverSwitchesTheKeyWindowsBrowser) {
   scoped_refptr<client::RootWindow> root_window = Open(PageConfig());
   ASSERT_TRUE(WaitForBrowser(root_window));
   auto* browser = static_cast<cef_engine::BrowserImpl*>(root_window->GetBrowser().get());
+  ASSERT_TRUE(test_support::WaitOnDisplay([&] { return application_->keyWindow() != nullptr; }));
   application_->accessibilitySetValue(1, "AXEnhancedUserInterface");
   EXPECT_EQ(browser->accessibility_state(), STATE_ENABLED);
   application_->accessibilitySetValue(0, "AXEnhancedUserInterface");

@@ -3,6 +3,7 @@
 #include "include/cef_extension_handler.h"
 #include "platform/desktop/application.h"
 #include "tests/shell/window/window_road_fixture.h"
+#include "tests/support/display_tools.h"
 #include "tests/support/wait_until.h"
 
 namespace window_road_test {
@@ -58,9 +59,12 @@ TEST_F(ExtensionWindowTest, AnExtensionGetsOneWindow) {
   ASSERT_TRUE(WaitForBrowser(second));
   EXPECT_EQ(RootWindows().first, 2);
   EXPECT_EQ(RootWindows().second.size(), 1u);
-  // Extension windows never become the active one.
+  ASSERT_TRUE(test_support::WaitOnDisplay([&] { return Mac(second)->window()->isKeyWindow(); }));
+  EXPECT_TRUE(manager()->GetActiveBrowser()->IsSame(second->GetBrowser()));
+  // Extension windows never become the active one, key as they may be.
   extension_window->Show(client::RootWindow::ShowNormal);
   Mac(extension_window)->window()->makeKeyWindow();
+  ASSERT_TRUE(test_support::WaitOnDisplay([&] { return Mac(extension_window)->window()->isKeyWindow(); }));
   EXPECT_TRUE(manager()->GetActiveBrowser()->IsSame(second->GetBrowser()));
 }
 

@@ -1,10 +1,15 @@
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 
 #include "platform/desktop/application.h"
+#include "platform/desktop/bundle.h"
 #include "platform/runloop/run_loop.h"
 #include "shell/no_title_window.h"
+#include "tests/support/display_tools.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 
 namespace {
@@ -64,7 +69,8 @@ TEST_F(NoTitleWindowTest, AFrameChangeLaysThePictureOut) {
 TEST_F(NoTitleWindowTest, ItBecomesKeyWithoutATitleBar) {
   CefRefPtr<NoTitleWindow> window = new NoTitleWindow(MakeRect(0, 0, 100, 100), 6, 1h);
   window->makeKeyAndOrderFront();
-  EXPECT_TRUE(window->isKeyWindow());
+  EXPECT_TRUE(test_support::WaitOnDisplay([&] { return window->isKeyWindow(); }));
+  EXPECT_EQ(test_support::FocusedWindow(), window->windowNumber());
   EXPECT_TRUE(window->canBecomeMainWindow());
 }
 
@@ -90,3 +96,96 @@ TEST_F(NoTitleWindowTest, ANewContentViewIsLayerBacked) {
 }
 
 }  // namespace
+
+namespace on_screen {
+
+struct Pixel {
+  int red, green, blue;
+  bool operator==(const Pixel& other) const {
+    return red == other.red && green == other.green && blue == other.blue;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const Pixel& pixel) {
+  return out << "rgb(" << pixel.red << "," << pixel.green << "," << pixel.blue << ")";
+}
+
+Pixel PixelAt(GdkPixbuf* picture, int x, int y) {
+  const guchar* row = gdk_pixbuf_get_pixels(picture) + y * gdk_pixbuf_get_rowstride(picture);
+  const guchar* pixel = row + x * gdk_pixbuf_get_n_channels(picture);
+  return Pixel{pixel[0], pixel[1], pixel[2]};
+}
+
+// The middle of a picture of the resource folder, as drawn.
+Pixel ColourOf(const char* image) {
+  GdkPixbuf* picture = gdk_pixbuf_new_from_file((platform::desktop::ResourcePath() + "/" + image + ".png").c_str(), nullptr);
+  const Pixel pixel = PixelAt(picture, gdk_pixbuf_get_width(picture) / 2, gdk_pixbuf_get_height(picture) / 2);
+  g_object_unref(picture);
+  return pixel;
+}
+
+// A screenshot of the whole display, taken from outside as a person would.
+class Screenshot {
+ public:
+  Screenshot() {
+    const std::string file = folder_.Child("screen.png");
+    if (test_support::RunTool({"import", "-window", "root", file}))
+      picture_ = gdk_pixbuf_new_from_file(file.c_str(), nullptr);
+  }
+  ~Screenshot() {
+    if (picture_)
+      g_object_unref(picture_);
+  }
+  bool taken() const { return picture_ != nullptr; }
+  Pixel at(int x, int y) const { return PixelAt(picture_, x, y); }
+
+ private:
+  test_support::TempDir folder_;
+  GdkPixbuf* picture_ = nullptr;
+};
+
+TEST_F(NoTitleWindowTest, TheStartUpPictureIsOnTheScreen) {
+  // 1024 x 768 with its top-left corner at (208, 66) of the display.
+  CefRefPtr<NoTitleWindow> window = new NoTitleWindow(MakeRect(208, 66, 1024, 768), 6, 1h);
+  window->setFrame(MakeRect(208, 66, 1024, 768), true);
+  window->makeKeyAndOrderFront();
+  for (int tick = 0; tick < 3; ++tick)
+    window->PointRool(nullptr);
+  ASSERT_EQ(LitDots(window.get()), "ooo...");
+  const Pixel background{249, 249, 249};
+  const Pixel logo = ColourOf("icon_qidong");
+  const Pixel dot = ColourOf("icon_qidong_circle");
+  ASSERT_FALSE(logo == background);
+  // The logo covers (588, 408) to (852, 450): 380 and 342 into the content.
+  // Each dot is drawn at the bottom middle of its 5 x 42 view, which starts
+  // at x = 856 + 5 i and y = 398: the dot's middle is at (858 + 5 i, 438).
+  const struct {
+    const char* what;
+    int x, y;
+    Pixel colour;
+  } points[] = {
+      {"the window's corner", 210, 68, background},
+      {"near the logo's left end", 600, 429, logo},
+      {"the logo's middle", 720, 429, logo},
+      {"near the logo's right end", 840, 429, logo},
+      {"above the logo", 720, 405, background},
+      {"the first dot", 858, 438, dot},
+      {"the third dot", 868, 438, dot},
+      {"the fourth dot, not lit yet", 873, 438, background},
+      {"the sixth dot, not lit yet", 883, 438, background},
+      {"outside the window", 100, 30, Pixel{0, 0, 0}},
+  };
+  std::string differences;
+  const bool drawn = test_support::WaitOnDisplay([&] {
+    Screenshot screen;
+    differences.clear();
+    for (const auto& point : points) {
+      if (!screen.taken() || !(screen.at(point.x, point.y) == point.colour))
+        differences += std::string(point.what) + (screen.taken() ? " is " + testing::PrintToString(screen.at(point.x, point.y)) : "") + "; ";
+    }
+    return differences.empty();
+  });
+  EXPECT_TRUE(drawn) << differences;
+}
+
+}  // namespace on_screen

@@ -8,6 +8,7 @@
 #include "platform/desktop/application.h"
 #include "platform/runloop/run_loop.h"
 #include "tests/shell/window/window_road_fixture.h"
+#include "tests/support/display_tools.h"
 #include "tests/support/wait_until.h"
 
 namespace window_road_test {
@@ -127,7 +128,10 @@ TEST_F(RootWindowCloseTest, ThePopupsCloseButton) {
   auto* view = static_cast<platform::desktop::View*>(popup->GetBrowser()->GetHost()->GetWindowHandle());
   EXPECT_EQ(view->superview(), window->contentView());
   EXPECT_EQ(view->frame().size, (platform::desktop::Size{500, 300}));
-  window->performClose();
+  // The window manager's close key, pressed as a person would.
+  ASSERT_TRUE(test_support::WaitOnDisplay(
+      [&] { return window->isKeyWindow() && test_support::FocusedWindow() == window->windowNumber(); }));
+  ASSERT_TRUE(test_support::RunTool({"xdotool", "key", "alt+F4"}));
   ExpectEnded(popup);
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/desktop/application.h"
 #include "tests/shell/window/window_road_fixture.h"
+#include "tests/support/display_tools.h"
 #include "tests/support/wait_until.h"
 
 namespace window_road_test {
@@ -26,11 +27,20 @@ TEST_F(RootWindowManagerTest, TheActiveWindowAndItsBrowser) {
 
   scoped_refptr<client::RootWindow> second = Open(PageConfig());
   ASSERT_TRUE(WaitForBrowser(second));
-  // Shown, the second window became key.
-  EXPECT_TRUE(manager()->GetActiveBrowser()->IsSame(second->GetBrowser()));
+  // Shown, the second window becomes key once the window manager gives it
+  // the focus.
+  const auto active_is = [&](const scoped_refptr<client::RootWindow>& root_window) {
+    return test_support::WaitOnDisplay([&] {
+      CefRefPtr<CefBrowser> active = manager()->GetActiveBrowser();
+      return active && active->IsSame(root_window->GetBrowser());
+    });
+  };
+  EXPECT_TRUE(active_is(second));
   Mac(first)->window()->makeKeyWindow();
-  EXPECT_TRUE(manager()->GetActiveBrowser()->IsSame(first->GetBrowser()));
+  EXPECT_TRUE(active_is(first));
 
+  // Minimized, the second window cannot take the focus when the first goes.
+  second->Show(client::RootWindow::ShowMinimized);
   first->Close(false);
   ASSERT_TRUE(WaitForEnd(first));
   EXPECT_EQ(manager()->GetActiveBrowser(), nullptr);

@@ -26,20 +26,22 @@ TEST_F(RootWindowTest, TheWindowIsPlacedAtCreation) {
     const char* label;
     CefRect bounds;
     bool with_controls;
-    bool with_screen;
+    bool small_screen;
     Rect frame;
   } cases[] = {
-      {"default", CefRect(), false, true, MakeRect(208, 54, 1024, 768)},
-      {"explicit", CefRect(100, 50, 800, 600), false, true, MakeRect(100, 225, 800, 600)},
-      {"no width counts as empty", CefRect(100, 50, 0, 600), false, true, MakeRect(208, 54, 1024, 768)},
-      {"controls add the bar", CefRect(), true, true, MakeRect(208, 22, 1024, 800)},
-      {"no screen", CefRect(), false, false, MakeRect(-512, -384, 1024, 768)},
+      {"default", CefRect(), false, false, MakeRect(208, 54, 1024, 768)},
+      {"explicit", CefRect(100, 50, 800, 600), false, false, MakeRect(100, 225, 800, 600)},
+      {"no width counts as empty", CefRect(100, 50, 0, 600), false, false, MakeRect(208, 54, 1024, 768)},
+      {"controls add the bar", CefRect(), true, false, MakeRect(208, 22, 1024, 800)},
+      // Centred on 800 x 575 and truncated towards zero: -112 and -96.
+      {"a screen smaller than the window", CefRect(), false, true, MakeRect(-112, -97, 1024, 768)},
   };
   UpdateGate::Close();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    if (!c.with_screen)
-      Screen::configure(std::nullopt);
+    std::optional<test_support::ScreenSize> small;
+    if (c.small_screen)
+      small.emplace(800, 600);
     client::RootWindowConfig config = PageConfig();
     config.bounds = c.bounds;
     config.with_controls = c.with_controls;
@@ -52,7 +54,6 @@ TEST_F(RootWindowTest, TheWindowIsPlacedAtCreation) {
     EXPECT_EQ(window->title(), "Tillora商户端");
     EXPECT_EQ(root_window->GetWindowHandle(), window->contentView());
     EXPECT_TRUE(window->contentView()->wantsLayer());
-    Screen::configure(platform::desktop::Size{1440, 900});
   }
 }
 
@@ -108,7 +109,15 @@ TEST_F(RootWindowTest, TheSavedStatePlacesTheWindowOnceTheBrowserExists) {
     EXPECT_EQ(window->frame(), c.frame);
     EXPECT_EQ(window->level(), c.level);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(window->isKeyWindow());
+    // Shown where the state says, and key, once the window manager is done.
+    EXPECT_TRUE(test_support::WaitOnDisplay([&] {
+      const auto shown = test_support::ShownOf(window);
+      return shown && shown->viewable && shown->frame == c.frame && shown->above == (c.level > 0) &&
+             window->isKeyWindow() && window->frame() == c.frame;
+    }));
+    // The main window has no title bar or border of the window manager's.
+    EXPECT_TRUE(test_support::ShownOf(window)->undecorated);
+    EXPECT_EQ(test_support::ShownOf(window)->client, c.frame);
     if (c.window_ini) {
       EXPECT_EQ(test_support::ReadFile(data_.Child("tillora/window.ini")), c.window_ini);
     }
@@ -196,16 +205,31 @@ TEST_F(RootWindowTest, ShowAndHide) {
   scoped_refptr<client::RootWindow> root_window = Open(PageConfig());
   ASSERT_TRUE(WaitForBrowser(root_window));
   platform::desktop::Window* window = Mac(root_window)->window();
+  // A hidden window has no state on the display but that it is not shown.
+  const auto shown_as = [&](bool viewable, bool iconic, bool maximized) {
+    return test_support::WaitOnDisplay([&] {
+      const auto shown = test_support::ShownOf(window);
+      return shown && shown->viewable == viewable && shown->iconic == iconic &&
+             (!viewable || shown->maximized == maximized);
+    });
+  };
   root_window->Show(client::RootWindow::ShowMinimized);
   EXPECT_TRUE(window->isMiniaturized());
+  EXPECT_TRUE(shown_as(false, true, false));
   root_window->Show(client::RootWindow::ShowMaximized);
   EXPECT_FALSE(window->isMiniaturized());
   EXPECT_TRUE(window->isZoomed());
+  EXPECT_TRUE(shown_as(true, false, true));
+  EXPECT_EQ(window->frame(), Screen::mainScreen()->visibleFrame());
   root_window->Hide();
   EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(shown_as(false, false, true));
   root_window->Show(client::RootWindow::ShowNormal);
   EXPECT_TRUE(window->isVisible());
-  EXPECT_TRUE(window->isKeyWindow());
+  // Shown normally, a zoomed window is unzoomed.
+  EXPECT_FALSE(window->isZoomed());
+  EXPECT_TRUE(shown_as(true, false, false));
+  EXPECT_TRUE(test_support::WaitOnDisplay([&] { return window->isKeyWindow(); }));
 }
 
 TEST(RootWindowLookupTest, AWindowOfAnotherKindHasNoRootWindow) {

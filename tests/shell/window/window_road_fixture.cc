@@ -7,6 +7,7 @@
 #include "include/cef_app.h"
 #include "include/test/cef_framework_testing.h"
 #include "platform/desktop/application.h"
+#include "platform/desktop/display.h"
 #include "platform/framework/ipc/message.h"
 #include "tests/support/command_line.h"
 #include "tests/support/wait_until.h"
@@ -63,9 +64,13 @@ void WindowRoadTest::SetUp() {
   // folder with its cache inside.
   CefSettings settings;
   context_->PopulateSettings(&settings);
+  // The application's own class, whichever test of the process comes first.
+  application_ = ClientApplication::sharedApplication();
+  ASSERT_NE(application_, nullptr);
+  if (platform::desktop::HasDisplay())
+    panel_ = std::make_unique<test_support::TopPanel>(25);
   ASSERT_TRUE(context_->Initialize(CefMainArgs(static_cast<int>(switches.size()), const_cast<char**>(switches.data())),
                                    settings, nullptr, nullptr));
-  platform::desktop::Application::sharedApplication();
 }
 
 void WindowRoadTest::TearDown() {
@@ -80,6 +85,7 @@ void WindowRoadTest::TearDown() {
   context_->Shutdown();
   loop_.reset();
   context_.reset();
+  panel_.reset();
 }
 
 client::RootWindowConfig WindowRoadTest::PageConfig() const {

@@ -1,7 +1,9 @@
 // The window road with real peers: the framework with an in-process scripted
 // renderer and the application's settings (its data folder in a temporary
-// XDG_DATA_HOME), the main context and loop, the application object, and a
-// page from a local HTTP fixture.
+// XDG_DATA_HOME), the main context and loop, the application's own
+// application object, a page from a local HTTP fixture, and the test's
+// display (if it has one) with a 25-point panel along its top edge, as a
+// Mac's menu bar.
 #pragma once
 
 #include <atomic>
@@ -16,7 +18,9 @@
 #include "shell/main_message_loop_std.h"
 #include "shell/root_window_mac.h"
 #include "shell/root_window_manager.h"
+#include "shell/client_application.h"
 #include "tests/platform/engine/scripted_renderer.h"
+#include "tests/support/display_tools.h"
 #include "tests/support/http_fixture.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -79,6 +83,8 @@ class WindowRoadTest : public testing::Test {
   engine_test::ScriptedRenderer renderer_;
   std::unique_ptr<client::MainContextImpl> context_;
   std::unique_ptr<CountingLoop> loop_;
+  ClientApplication* application_ = nullptr;
+  std::unique_ptr<test_support::TopPanel> panel_;
 };
 
 }  // namespace window_road_test

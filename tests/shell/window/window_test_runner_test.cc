@@ -36,16 +36,44 @@ using test_support::RunMainLoopUntil;
 
 // Frame (origin and size, Cocoa's coordinates), level and the states a
 // command can leave the window in.
-std::string Describe(const Window* window) {
-  const platform::desktop::Rect frame = window->frame();
+std::string Describe(const platform::desktop::Rect& frame, int level, bool minimized, bool zoomed) {
   std::ostringstream text;
   text << frame.origin.x << ',' << frame.origin.y << ' ' << frame.size.width << 'x' << frame.size.height << " level "
-       << window->level();
-  if (window->isMiniaturized())
+       << level;
+  if (minimized)
     text << " minimized";
-  if (window->isZoomed())
+  if (zoomed)
     text << " zoomed";
   return text.str();
+}
+
+std::string Describe(const Window* window) {
+  return Describe(window->frame(), window->level(), window->isMiniaturized(), window->isZoomed());
+}
+
+// The same, as the display shows it: the window manager knows a level only
+// as above the normal windows or not, and a minimized window's frame only
+// once it is shown again.
+std::string DescribeShown(const Window* window) {
+  const std::optional<test_support::Shown> shown = test_support::ShownOf(window);
+  if (!shown)
+    return "not on the display";
+  const int level = shown->above == (window->level() > 0) ? window->level() : -1;
+  return Describe(shown->iconic ? window->frame() : shown->frame, level, shown->iconic, shown->maximized);
+}
+
+// What the window says at once is what was asked for, `expected`; then
+// the window manager shows it as `shown` (by default as asked), and the
+// window says that too.
+testing::AssertionResult ShownAs(const Window* window, const std::string& expected, const char* shown = nullptr) {
+  if (Describe(window) != expected)
+    return testing::AssertionFailure() << "the window says " << Describe(window);
+  const std::string on_display = shown ? shown : expected;
+  if (!test_support::WaitOnDisplay(
+          [&] { return DescribeShown(window) == on_display && Describe(window) == on_display; }))
+    return testing::AssertionFailure() << "the display shows " << DescribeShown(window) << ", the window says "
+                                       << Describe(window);
+  return testing::AssertionSuccess();
 }
 
 class WindowTestRunnerTest : public WindowRoadTest {
@@ -53,9 +81,8 @@ class WindowTestRunnerTest : public WindowRoadTest {
   // The application object and its delegate are the application's own, so
   // that terminate: ends the application as it does there.
   void SetUp() override {
-    application_ = ClientApplication::sharedApplication();
-    application_->setDelegate(&delegate_);
     WindowRoadTest::SetUp();
+    application_->setDelegate(&delegate_);
   }
 
   void TearDown() override {
@@ -84,7 +111,6 @@ class WindowTestRunnerTest : public WindowRoadTest {
 
   std::string WindowIni() const { return test_support::ReadFile(data_.Child("tillora/window.ini")); }
 
-  ClientApplication* application_ = nullptr;
   ClientAppDelegate delegate_{false, false};
   client::window_test::Handler handler_;
   test_support::TempDir sysfs_;
@@ -96,23 +122,29 @@ TEST_F(WindowTestRunnerTest, CommandsMoveSizeAndStackTheQueryingWindow) {
   scoped_refptr<client::RootWindow> root_window = OpenPage();
   CefRefPtr<CefBrowser> browser = root_window->GetBrowser();
   Window* window = Mac(root_window)->window();
-  ASSERT_EQ(Describe(window), "0,0 1440x875 level 0");
+  ASSERT_TRUE(ShownAs(window, "0,0 1440x875 level 0"));
   // One window through a run of commands: each row starts where the row
-  // before it left the window. The main screen is 1440 x 900 with a 25-point
-  // menu bar; the page's positions are from the top left of the whole frame.
+  // before it left the window, as the window manager left it. The main
+  // screen is 1440 x 900 with a 25-point panel on top; the page's positions
+  // are from the top left of the whole frame.
   const struct {
     std::vector<std::string> commands;
     std::string answers;
     const char* after;
+    // Where the window manager differs: it keeps windows on the screen and
+    // off the panel.
+    const char* shown = nullptr;
   } steps[] = {
       {{"WindowTest.Position 100,50,800,600"}, "ok:yes;", "100,250 800x600 level 0"},
       {{"WindowTest.Position:-5,7,300,200"}, "ok:yes;", "-5,693 300x200 level 0"},
       {{"WindowTest.Position 10,20,30"}, "", "-5,693 300x200 level 0"},
       {{"WindowTest.TopMost"}, "ok:yes;", "-5,693 300x200 level 25"},
-      // Nothing is clamped, and moving keeps the level.
-      {{"WindowTest.Position 2000,1000,400,300"}, "ok:yes;", "2000,-400 400x300 level 25"},
-      // A window on no screen is centred by an empty visible frame.
-      {{"WindowTest.Restore"}, "ok:yes;", "-512,516 1024x768 level 0"},
+      // Nothing is clamped, and moving keeps the level; the window manager
+      // leaves a corner of the window on the screen.
+      {{"WindowTest.Position 2000,1000,400,300"}, "ok:yes;", "2000,-400 400x300 level 25",
+       "1400,-270 400x300 level 25"},
+      // So the window lies on the screen, and is centred on it.
+      {{"WindowTest.Restore"}, "ok:yes;", "208,79 1024x768 level 0"},
       {{"WindowTest.Restore"}, "ok:yes;", "208,79 1024x768 level 0"},
       {{"WindowTest.TopMost", "WindowTest.Maximize"}, "ok:yes;ok:yes;", "0,0 1440x875 level 0"},
       {{"WindowTest.ALLScreen"}, "ok:yes;", "0,0 1440x900 level 25"},
@@ -134,16 +166,16 @@ TEST_F(WindowTestRunnerTest, CommandsMoveSizeAndStackTheQueryingWindow) {
     for (const std::string& command : step.commands)
       answers += Command(browser, command);
     EXPECT_EQ(answers, step.answers) << step.commands.back();
-    EXPECT_EQ(Describe(window), step.after) << step.commands.back();
+    EXPECT_TRUE(ShownAs(window, step.after, step.shown)) << step.commands.back();
     EXPECT_EQ(window->isVisible(), !window->isMiniaturized()) << step.commands.back();
   }
   // A zoomed window is unzoomed before it is placed.
   root_window->Show(client::RootWindow::ShowMaximized);
-  ASSERT_EQ(Describe(window), "0,0 1440x875 level 0 zoomed");
+  ASSERT_TRUE(ShownAs(window, "0,0 1440x875 level 0 zoomed"));
   EXPECT_EQ(Command(browser, "WindowTest.Position 100,50,800,600"), "ok:yes;");
-  EXPECT_EQ(Describe(window), "100,250 800x600 level 0");
+  EXPECT_TRUE(ShownAs(window, "100,250 800x600 level 0"));
   window->zoom();
-  EXPECT_EQ(Describe(window), "0,0 1440x875 level 0 zoomed");
+  EXPECT_TRUE(ShownAs(window, "0,0 1440x875 level 0 zoomed"));
 }
 
 TEST_F(WindowTestRunnerTest, PlacesFollowTheMainScreen) {
@@ -155,32 +187,42 @@ TEST_F(WindowTestRunnerTest, PlacesFollowTheMainScreen) {
                                              "WindowTest.Restore"};
   const struct {
     const char* label;
-    std::optional<Size> screen;
-    double menu_bar;
-    std::vector<std::string> frames;  // After each command, in order.
+    Size screen;
+    int panel;
+    std::vector<std::string> frames;  // Asked for by each command, in order.
+    // Where the window manager differs: it keeps a window that does not fit
+    // below the panel, in the screen's top-left corner.
+    std::vector<std::string> shown;
   } cases[] = {
-      {"a 23-point menu bar", Size{1440, 900}, 23,
-       {"0,0 1440x877", "0,0 1440x900", "0,0 1440x877", "100,250 800x600", "208,78 1024x768"}},
-      {"a larger screen", Size{1920, 1080}, 25,
-       {"0,0 1920x1055", "0,0 1920x1080", "0,0 1920x1055", "100,430 800x600", "448,169 1024x768"}},
+      {"a 23-point panel", Size{1440, 900}, 23,
+       {"0,0 1440x877", "0,0 1440x900", "0,0 1440x877", "100,250 800x600", "208,78 1024x768"}, {}},
+      {"a smaller screen", Size{1280, 800}, 25,
+       {"0,0 1280x775", "0,0 1280x800", "0,0 1280x775", "100,150 800x600", "128,29 1024x768"}, {}},
       // The centring offsets are truncated towards zero: -96.5 gives -96.
       {"a screen smaller than the restored window", Size{800, 600}, 25,
-       {"0,0 800x575", "0,0 800x600", "0,0 800x575", "100,-50 800x600", "-112,-72 1024x768"}},
-      {"no screen", std::nullopt, 25,
-       {"0,0 0x0", "0,0 0x0", "0,0 0x0", "100,-650 800x600", "-512,-384 1024x768"}},
+       {"0,0 800x575", "0,0 800x600", "0,0 800x575", "100,-50 800x600", "-112,-72 1024x768"},
+       {"0,0 800x575", "0,0 800x600", "0,0 800x575", "100,-25 800x600", "0,-193 1024x768"}},
   };
+  const auto frame_of = [](const std::string& description) { return description.substr(0, description.find(" level")); };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    Screen::configure(c.screen, c.menu_bar);
+    panel_.reset();
+    test_support::ScreenSize screen(int(c.screen.width), int(c.screen.height));
+    panel_ = std::make_unique<test_support::TopPanel>(c.panel);
     std::vector<std::string> frames;
     for (const std::string& command : commands) {
       EXPECT_EQ(Command(browser, command), "ok:yes;") << command;
-      const std::string state = Describe(window);
-      frames.push_back(state.substr(0, state.find(" level")));
+      frames.push_back(frame_of(Describe(window)));
+      const std::string expected = c.shown.empty() ? c.frames[frames.size() - 1] : c.shown[frames.size() - 1];
+      // The window manager has the last word on every place.
+      EXPECT_TRUE(test_support::WaitOnDisplay([&] {
+        return frame_of(DescribeShown(window)) == expected && frame_of(Describe(window)) == expected;
+      })) << command << ": " << DescribeShown(window);
     }
     EXPECT_EQ(frames, c.frames);
+    panel_.reset();
   }
-  Screen::configure(Size{1440, 900});
+  panel_ = std::make_unique<test_support::TopPanel>(25);
 }
 
 TEST_F(WindowTestRunnerTest, OnlyTheQueryingBrowsersWindowChanges) {
@@ -188,11 +230,11 @@ TEST_F(WindowTestRunnerTest, OnlyTheQueryingBrowsersWindowChanges) {
   scoped_refptr<client::RootWindow> second = OpenPage();
   Window* first_window = Mac(first)->window();
   Window* second_window = Mac(second)->window();
-  ASSERT_TRUE(second_window->isKeyWindow());
+  ASSERT_TRUE(test_support::WaitOnDisplay([&] { return second_window->isKeyWindow(); }));
   for (const char* command : {"WindowTest.Position 10,20,300,400", "WindowTest.TopMost", "WindowTest.Minimize"})
     EXPECT_EQ(Command(first->GetBrowser(), command), "ok:yes;") << command;
-  EXPECT_EQ(Describe(first_window), "10,480 300x400 level 25 minimized");
-  EXPECT_EQ(Describe(second_window), "0,0 1440x875 level 0");
+  EXPECT_TRUE(ShownAs(first_window, "10,480 300x400 level 25 minimized"));
+  EXPECT_TRUE(ShownAs(second_window, "0,0 1440x875 level 0"));
   EXPECT_TRUE(second_window->isKeyWindow());
 }
 
@@ -212,7 +254,7 @@ TEST_F(WindowTestRunnerTest, ABrowserWithoutAWindowMovesNoWindow) {
          {"WindowTest.Position 10,20,300,400", "WindowTest.Minimize", "WindowTest.Maximize", "WindowTest.Restore",
           "WindowTest.TopMost", "WindowTest.CancelTopMost", "WindowTest.ALLScreen", "WindowTest.CancelAllScreen"})
       EXPECT_EQ(Command(browser, command), "ok:yes;") << command;
-    EXPECT_EQ(Describe(window), "0,0 1440x875 level 0");
+    EXPECT_TRUE(ShownAs(window, "0,0 1440x875 level 0"));
     browser->GetHost()->CloseBrowser(true);
     ASSERT_TRUE(RunMainLoopUntil([] { return cef_testing::LiveBrowserCount() == 1; }));
   }
@@ -289,11 +331,11 @@ TEST_F(WindowTestRunnerTest, TheStoredStateIsReportedAndPlacesTheNextWindow) {
   EXPECT_EQ(Command(browser, "WindowTest.Store {\"x\": 1"), "fail 3001:not avaliable json;ok:yes;");
   EXPECT_EQ(WindowIni(), stored);
   // Storing does not move the window; the next one opens where it says.
-  EXPECT_EQ(Describe(Mac(root_window)->window()), "0,0 1440x875 level 0");
+  EXPECT_TRUE(ShownAs(Mac(root_window)->window(), "0,0 1440x875 level 0"));
   root_window->Close(true);
   ASSERT_TRUE(WaitForEnd(root_window));
   scoped_refptr<client::RootWindow> next = OpenPage();
-  EXPECT_EQ(Describe(Mac(next)->window()), "100,250 800x600 level 0");
+  EXPECT_TRUE(ShownAs(Mac(next)->window(), "100,250 800x600 level 0"));
 
   // What the file holds is what the page hears, bad content as the defaults.
   test_support::WriteFile(data_.Child("tillora/window.ini"), "[1,2]");
