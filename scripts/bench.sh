@@ -16,6 +16,10 @@ prepare_only=false
 duration="${1:-5}"
 
 "$root/scripts/setup.sh"
+# The browser needs a display; without one the whole run gets a virtual one.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && ! $prepare_only; then
+  exec "$root/scripts/with_display.sh" "$0" "$duration"
+fi
 missing=()
 for tool in nginx:nginx wrk:wrk curl:curl python3:python3 node:nodejs npm:npm; do
   command -v "${tool%%:*}" >/dev/null || missing+=("${tool#*:}")
@@ -211,8 +215,6 @@ line "memory at idle: tillora" "MB" "$(rss_of "$tillora_pid")" "-" lower
 for child in $(pgrep -P "$tillora_pid" || true); do
   line "memory at idle: child $(tr -d '\0' <"/proc/$child/comm")" "MB" "$(rss_of "$child")" "-" lower
 done
-[ -n "$(pgrep -P "$tillora_pid" || true)" ] ||
-  line "memory at idle: child processes" "" "not measured (today's engine runs in the main process: no child)" "-" lower
 stop_pid "$tillora_pid"
 
 # --- start-up ------------------------------------------------------------
@@ -317,10 +319,51 @@ else
 fi
 stop_pid "$print_pid"
 
-line "start-up to the first paint of index.html" "" \
-  "not measured: today's engine draws no pixels, so there is no paint to see" "-" lower
-line "start-up to the application's first Printer call" "" \
-  "not measured: the real application is not at hand and today's engine runs no timers" "-" lower
+# Process start to a moment the page reports: the report's query is the
+# moment's time on the page's clock, which is the machine's.
+page_moment_ms() { # app report-path
+  local exe begin pid report
+  exe="$(copy_bundle "moment${2//\//-}" "$1")"
+  : >"$work/reports.log"
+  begin=$(python3 -c 'import time; print(time.time() * 1000)')
+  start_bundle "$exe"
+  pid=$started
+  if report="$(wait_report "$2")"; then
+    python3 -c "print(${report##*\?} - $begin)"
+  else
+    echo "not measured: the page's report did not come"
+  fi
+  stop_pid "$pid"
+}
+# A frame has been painted once the second animation frame after the first
+# comes.
+mkdir -p "$work/paint-app"
+cat >"$work/paint-app/index.html" <<EOF
+<html><body style="background: #2a7"><h1>tillora</h1><script>
+requestAnimationFrame(function () { requestAnimationFrame(function () {
+  location.assign('http://127.0.0.1:$report_port/painted?' + Date.now()); }); });
+</script></body></html>
+EOF
+line "start-up to the first paint of index.html" "ms" "$(page_moment_ms "$work/paint-app" /painted)" "-" lower
+# A single-page application on the framework's production bundle that asks
+# for the printer list once it is mounted.
+mkdir -p "$work/spa-app"
+cp "$cache/vue/dist/vue.global.prod.js" "$work/spa-app/"
+cat >"$work/spa-app/index.html" <<EOF
+<html><body><div id="app">{{ title }}</div>
+<script src="vue.global.prod.js"></script><script>
+Vue.createApp({
+  data: function () { return { title: 'till' }; },
+  mounted: function () {
+    var at = Date.now();
+    Printer({request: JSON.stringify({Printer: {printlist: 'usb'}}),
+      onSuccess: function () {}, onFailure: function () {}});
+    location.assign('http://127.0.0.1:$report_port/printer?' + at);
+  }
+}).mount('#app');
+</script></body></html>
+EOF
+line "start-up to the application's first Printer call" "ms" "$(page_moment_ms "$work/spa-app" /printer)" "-" lower
 
 # --- hot update ----------------------------------------------------------
 # Start to the page's load with a list naming `$1` (every digest current, or
