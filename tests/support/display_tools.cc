@@ -13,6 +13,7 @@
 #include "platform/desktop/gdk_geometry.h"
 #include "platform/desktop/screen.h"
 #include "platform/runloop/run_loop.h"
+#include "tests/support/temp_dir.h"
 
 extern char** environ;
 
@@ -235,6 +236,29 @@ TopPanel::~TopPanel() {
   const Rect with_panel = WorkArea();
   gtk_widget_destroy(static_cast<GtkWidget*>(window_));
   WaitOnDisplay([&] { return WorkArea() != with_panel; });
+}
+
+std::ostream& operator<<(std::ostream& out, const Pixel& pixel) {
+  return out << "rgb(" << pixel.red << "," << pixel.green << "," << pixel.blue << ")";
+}
+
+Screenshot::Screenshot() {
+  TempDir folder;
+  const std::string file = folder.Child("screen.png");
+  if (RunTool({"import", "-window", "root", file}))
+    picture_ = gdk_pixbuf_new_from_file(file.c_str(), nullptr);
+}
+
+Screenshot::~Screenshot() {
+  if (picture_)
+    g_object_unref(picture_);
+}
+
+Pixel Screenshot::at(int x, int y) const {
+  auto* picture = static_cast<GdkPixbuf*>(picture_);
+  const guchar* row = gdk_pixbuf_get_pixels(picture) + y * gdk_pixbuf_get_rowstride(picture);
+  const guchar* pixel = row + x * gdk_pixbuf_get_n_channels(picture);
+  return Pixel{pixel[0], pixel[1], pixel[2]};
 }
 
 }  // namespace test_support

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,33 @@ GtkWidget* MenuItemTitled(GtkWidget* menu_shell, const std::string& title);
 // Opens the menu `menu` of the window's menu bar and chooses `item` in it,
 // with the mouse.
 bool ChooseFromMenuBar(const platform::desktop::Window* window, const std::string& menu, const std::string& item);
+
+// A colour as the display shows it.
+struct Pixel {
+  int red, green, blue;
+  bool operator==(const Pixel& other) const {
+    return red == other.red && green == other.green && blue == other.blue;
+  }
+  bool operator!=(const Pixel& other) const { return !(*this == other); }
+};
+std::ostream& operator<<(std::ostream& out, const Pixel& pixel);
+
+// A screenshot of the whole display, taken from outside (ImageMagick's
+// import) as a person would.
+class Screenshot {
+ public:
+  Screenshot();
+  ~Screenshot();
+  Screenshot(const Screenshot&) = delete;
+  Screenshot& operator=(const Screenshot&) = delete;
+
+  bool taken() const { return picture_ != nullptr; }
+  // The pixel at (x, y) from the display's top-left corner; taken() first.
+  Pixel at(int x, int y) const;
+
+ private:
+  void* picture_ = nullptr;  // GdkPixbuf
+};
 
 // Another size of the screen (at most the display's 1440 x 900), until it
 // goes. The main loop runs until GDK has seen the change.

@@ -836,13 +836,21 @@ void BrowserImpl::SetFocus(bool focus) {
 double BrowserImpl::GetZoomLevel() {
   if (!CefCurrentlyOn(TID_UI) || closed_)
     return 0;
-  return std::log(webkit_web_view_get_zoom_level(web_view_)) / std::log(kZoomStep);
+  const double factor = webkit_web_view_get_zoom_level(web_view_);
+  // WebKit keeps the factor in single precision, which the logarithm turns
+  // into a level a little off the one set: callers step from the level they
+  // read, and compare it with the ones they set.
+  if (static_cast<float>(factor) == static_cast<float>(std::pow(kZoomStep, zoom_level_)))
+    return zoom_level_;
+  return std::log(factor) / std::log(kZoomStep);
 }
 
 void BrowserImpl::SetZoomLevel(double zoom_level) {
   OnUiThread([zoom_level](BrowserImpl* self) {
-    if (!self->closed_)
-      webkit_web_view_set_zoom_level(self->web_view_, std::pow(kZoomStep, zoom_level));
+    if (self->closed_)
+      return;
+    self->zoom_level_ = zoom_level;
+    webkit_web_view_set_zoom_level(self->web_view_, std::pow(kZoomStep, zoom_level));
   });
 }
 

@@ -182,6 +182,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   bool hidden_ = false;
   bool cursor_change_disabled_ = false;
   int windowless_frame_rate_ = 30;
+  double zoom_level_ = 0;  // the level set last, on the UI thread
   cef_state_t accessibility_state_ = STATE_DEFAULT;
   CefRefPtr<CefBrowser> devtools_;
 

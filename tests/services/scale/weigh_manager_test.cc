@@ -82,8 +82,7 @@ class WeighManagerTest : public window_road_test::WindowRoadTest {
 
   void SetUp() override {
     WindowRoadTest::SetUp();
-    page_ = Open(PageConfig());
-    ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return Mac(page_)->window()->title() == "Page"; }));
+    page_ = OpenPage();
   }
   void TearDown() override {
     scale_.reset();
@@ -102,13 +101,12 @@ class WeighManagerTest : public window_road_test::WindowRoadTest {
   bool WaitForStatements(size_t count) {
     return test_support::RunMainLoopUntil([&] { return Statements().size() >= count; });
   }
-  // The weights the page has been given so far.
+  // The weights the page has been given so far, as the page got them.
   std::vector<std::string> Statements() {
-    const std::string page = std::to_string(page_->GetBrowser()->GetIdentifier()) + " ";
     std::vector<std::string> weights;
-    for (const std::string& script : PageScripts()) {
-      if (script.rfind(page + "RecevieWeigh(", 0) == 0)
-        weights.push_back(script.substr(page.size()));
+    for (const std::string& call : PageCalls(page_)) {
+      if (call.rfind("RecevieWeigh(", 0) == 0)
+        weights.push_back(call);
     }
     return weights;
   }
@@ -130,7 +128,7 @@ TEST_F(WeighManagerTest, EveryAnswerReachesThePageAndRequestsComeOncePerPeriod) 
   Start({device.info("scale")});
   ASSERT_TRUE(WaitForStatements(4));
   for (const std::string& statement : Statements())
-    EXPECT_EQ(statement, "RecevieWeigh('ST,+0001.25kg\\'\\\\\\r\\n');");
+    EXPECT_EQ(statement, R"(RecevieWeigh("ST,+0001.25kg'\\\r\n"))");
 
   // One request when the port opens, one when the request timer starts with
   // the first answer, then one per period (never more often, however late
@@ -146,7 +144,7 @@ TEST_F(WeighManagerTest, ASilentPortIsClosedAndDroppedAndTheNextPortIsProbed) {
   ScriptedScale device({"2.00kg"});
   Start({silent.info("silent"), device.info("scale")});
   ASSERT_TRUE(WaitForStatements(1));
-  EXPECT_EQ(Statements()[0], "RecevieWeigh('2.00kg');");
+  EXPECT_EQ(Statements()[0], R"(RecevieWeigh("2.00kg"))");
   EXPECT_EQ(silent.RequestCount(), 1u);
   EXPECT_EQ(AvailableNames(), (std::vector<std::string>{"scale"}));
 }
@@ -155,7 +153,7 @@ TEST_F(WeighManagerTest, AnswersThatAreNotUtf8AreDroppedAndTheScaleIsAskedAgain)
   ScriptedScale device({"\xFF\xFE", "3.50kg"});
   Start({device.info("scale")});
   ASSERT_TRUE(WaitForStatements(1));
-  EXPECT_EQ(Statements()[0], "RecevieWeigh('3.50kg');");
+  EXPECT_EQ(Statements()[0], R"(RecevieWeigh("3.50kg"))");
 }
 
 TEST_F(WeighManagerTest, APortLockedBySomeoneElseIsSkipped) {
@@ -166,7 +164,7 @@ TEST_F(WeighManagerTest, APortLockedBySomeoneElseIsSkipped) {
   Start({locked.info("locked"), device.info("scale")});
   ASSERT_TRUE(WaitForStatements(2));
   for (const std::string& statement : Statements())
-    EXPECT_EQ(statement, "RecevieWeigh('1.00kg');");
+    EXPECT_EQ(statement, R"(RecevieWeigh("1.00kg"))");
   EXPECT_EQ(locked.RequestCount(), 0u);
   close(holder);
 }
@@ -179,7 +177,7 @@ TEST_F(WeighManagerTest, AnUnpluggedScaleIsDroppedAndProbingFindsTheNextOne) {
   ScriptedScale second({"second"});
   first->Unplug();
   devices_.Set({second.info("second")});
-  ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return Statements().back() == "RecevieWeigh('second');"; }));
+  ASSERT_TRUE(test_support::RunMainLoopUntil([&] { const auto weights = Statements(); return !weights.empty() && weights.back() == R"(RecevieWeigh("second"))"; }));
   EXPECT_EQ(AvailableNames(), (std::vector<std::string>{"second"}));
 }
 

@@ -13,7 +13,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using test_support::RecordingBrowser;
 using test_support::RecordingCallback;
 using test_support::RunMainLoopUntil;
 using test_support::WaitUntil;
@@ -28,8 +27,7 @@ class WebSocketTest : public window_road_test::WindowRoadTest {
     options.heartbeat = 50ms;
     options.extra_ca_file = certificates_.ca_file();
     WebSocketFactory::m_pInstance = new WebSocketFactory(options);
-    page_ = Open(PageConfig());
-    ASSERT_TRUE(RunMainLoopUntil([&] { return Mac(page_)->window()->title() == "Page"; }));
+    page_ = OpenPage();
     page_browser_ = page_->GetBrowser();
   }
   void TearDown() override {
@@ -67,24 +65,22 @@ class WebSocketTest : public window_road_test::WindowRoadTest {
     WaitUntil([&] { return server.EmptyTexts().size() >= 3 || !server.CloseCodes().empty(); }, 10s);
     return server.Opens() == 1 && server.CloseCodes().empty() && server.EmptyTexts().size() >= 3;
   }
-  // The web_message calls the page has run so far.
-  std::vector<std::string> PageMessages() {
-    const std::string page = std::to_string(page_browser_->GetIdentifier()) + " ";
+  // The web_message calls a root window's page has run so far, as the page
+  // got them.
+  static std::vector<std::string> PageMessages(const scoped_refptr<client::RootWindow>& root_window) {
     std::vector<std::string> messages;
-    for (const std::string& script : PageScripts()) {
-      if (script.rfind(page + "web_message(", 0) == 0)
-        messages.push_back(script.substr(page.size()));
+    for (const std::string& call : PageCalls(root_window)) {
+      if (call.rfind("web_message(", 0) == 0)
+        messages.push_back(call);
     }
     return messages;
   }
+  std::vector<std::string> PageMessages() { return PageMessages(page_); }
 
   websocket_test::TestCertificates certificates_;
   client::WebSocketHandle::Handler handler_;
   scoped_refptr<client::RootWindow> page_;
   CefRefPtr<CefBrowser> page_browser_;
-  // Browsers outside every root window: their page calls go nowhere.
-  CefRefPtr<RecordingBrowser> elsewhere_ = new RecordingBrowser(1001);
-  CefRefPtr<RecordingBrowser> elsewhere_too_ = new RecordingBrowser(1002);
 };
 
 TEST_F(WebSocketTest, RequestsOfAnyShapeGetTheirAnswerAndOtherHandlersRequestsAreDeclined) {
@@ -137,7 +133,7 @@ TEST_F(WebSocketTest, AServerTextReachesThePageThatAskedAsOneEscapedCall) {
   ASSERT_TRUE(WaitUntil([&] { return server.Opens() == 1; }));
   server.SendToClients(std::string("it's a \\ path\nline\r\0end", 23));
   ASSERT_TRUE(RunMainLoopUntil([&] { return PageMessages().size() == 1; }));
-  EXPECT_EQ(PageMessages()[0], "web_message('','it\\'s a \\\\ path\\nline\\r\\x00end',1);");
+  EXPECT_EQ(PageMessages()[0], R"(web_message("","it's a \\ path\nline\r\u0000end",1))");
 }
 
 TEST_F(WebSocketTest, SwitchZeroClosesWithoutAStatusCode) {
@@ -210,18 +206,23 @@ TEST_F(WebSocketTest, AConnectRightAfterASwitchOffReachesTheOtherServerWithItsTe
 TEST_F(WebSocketTest, WhileConnectedOtherServersAreNotReachedButTheLatestBrowserGetsTheTexts) {
   TlsTestServer first(certificates_.local());
   TlsTestServer second(certificates_.local());
-  Connect(first.Url(), "", elsewhere_);
+  scoped_refptr<client::RootWindow> other = OpenPage();
+  Connect(first.Url(), "", other->GetBrowser());
   ASSERT_TRUE(WaitUntil([&] { return first.Opens() == 1; }));
+  first.SendToClients("to the other page");
+  ASSERT_EQ(WaitForPageCalls(other, 1), std::vector<std::string>{R"(web_message("","to the other page",1))"});
 
   Connect(second.Url());  // another server: only the browser changes
   first.SendToClients("to the page");
   ASSERT_TRUE(RunMainLoopUntil([&] { return PageMessages().size() == 1; }));
 
-  Connect(first.Url() + "?again", "", elsewhere_too_);  // holds the connected host and port: nothing changes
+  // Holds the connected host and port: nothing changes, not even the browser.
+  Connect(first.Url() + "?again", "", other->GetBrowser());
   first.SendToClients("still the page");
   ASSERT_TRUE(RunMainLoopUntil([&] { return PageMessages().size() == 2; }));
-  EXPECT_EQ(PageMessages(), (std::vector<std::string>{"web_message('','to the page',1);",
-                                                      "web_message('','still the page',1);"}));
+  EXPECT_EQ(PageMessages(), (std::vector<std::string>{R"(web_message("","to the page",1))",
+                                                      R"(web_message("","still the page",1))"}));
+  EXPECT_EQ(PageMessages(other).size(), 1u);
   EXPECT_EQ(second.Opens() + second.Failures(), 0);
   EXPECT_EQ(first.Opens(), 1);
 }

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ostream>
 
 #include "platform/desktop/application.h"
 #include "platform/desktop/bundle.h"
@@ -99,50 +98,18 @@ TEST_F(NoTitleWindowTest, ANewContentViewIsLayerBacked) {
 
 namespace on_screen {
 
-struct Pixel {
-  int red, green, blue;
-  bool operator==(const Pixel& other) const {
-    return red == other.red && green == other.green && blue == other.blue;
-  }
-};
-
-std::ostream& operator<<(std::ostream& out, const Pixel& pixel) {
-  return out << "rgb(" << pixel.red << "," << pixel.green << "," << pixel.blue << ")";
-}
-
-Pixel PixelAt(GdkPixbuf* picture, int x, int y) {
-  const guchar* row = gdk_pixbuf_get_pixels(picture) + y * gdk_pixbuf_get_rowstride(picture);
-  const guchar* pixel = row + x * gdk_pixbuf_get_n_channels(picture);
-  return Pixel{pixel[0], pixel[1], pixel[2]};
-}
+using test_support::Pixel;
+using test_support::Screenshot;
 
 // The middle of a picture of the resource folder, as drawn.
 Pixel ColourOf(const char* image) {
   GdkPixbuf* picture = gdk_pixbuf_new_from_file((platform::desktop::ResourcePath() + "/" + image + ".png").c_str(), nullptr);
-  const Pixel pixel = PixelAt(picture, gdk_pixbuf_get_width(picture) / 2, gdk_pixbuf_get_height(picture) / 2);
+  const guchar* row = gdk_pixbuf_get_pixels(picture) + gdk_pixbuf_get_height(picture) / 2 * gdk_pixbuf_get_rowstride(picture);
+  const guchar* pixel = row + gdk_pixbuf_get_width(picture) / 2 * gdk_pixbuf_get_n_channels(picture);
+  const Pixel colour{pixel[0], pixel[1], pixel[2]};
   g_object_unref(picture);
-  return pixel;
+  return colour;
 }
-
-// A screenshot of the whole display, taken from outside as a person would.
-class Screenshot {
- public:
-  Screenshot() {
-    const std::string file = folder_.Child("screen.png");
-    if (test_support::RunTool({"import", "-window", "root", file}))
-      picture_ = gdk_pixbuf_new_from_file(file.c_str(), nullptr);
-  }
-  ~Screenshot() {
-    if (picture_)
-      g_object_unref(picture_);
-  }
-  bool taken() const { return picture_ != nullptr; }
-  Pixel at(int x, int y) const { return PixelAt(picture_, x, y); }
-
- private:
-  test_support::TempDir folder_;
-  GdkPixbuf* picture_ = nullptr;
-};
 
 TEST_F(NoTitleWindowTest, TheStartUpPictureIsOnTheScreen) {
   // 1024 x 768 with its top-left corner at (208, 66) of the display.

@@ -13,12 +13,6 @@ using test_support::RunMainLoopUntil;
 
 class PrinterStateHookTest : public WindowRoadTest {
  protected:
-  // Scripts reach a page only once its renderer runs.
-  bool WaitForPage(const scoped_refptr<client::RootWindow>& root_window) {
-    return WaitForBrowser(root_window) &&
-           RunMainLoopUntil([&] { return Mac(root_window)->window() && Mac(root_window)->window()->title() == "Page"; });
-  }
-
   // A device event as the manager's call on its scanning thread leaves it.
   static void ReportFromAnotherThread(client::RootWindowMac* holder, int event, int vendor_id, int product_id) {
     std::thread([=] {
@@ -31,12 +25,8 @@ class PrinterStateHookTest : public WindowRoadTest {
 // The manager's calls are tested with emulated devices
 // (printer_state_hook_usb_test.cc); this is what the hook's holders do.
 TEST_F(PrinterStateHookTest, TheHookGoesBackWhenTheNewerWindowCloses) {
-  scoped_refptr<client::RootWindow> main_window = Open(PageConfig());
-  ASSERT_TRUE(WaitForPage(main_window));
-  client::RootWindowConfig blank = PageConfig();
-  blank.url.clear();
-  scoped_refptr<client::RootWindow> newer = Open(blank);
-  ASSERT_TRUE(WaitForBrowser(newer));
+  scoped_refptr<client::RootWindow> main_window = OpenPage();
+  scoped_refptr<client::RootWindow> newer = OpenPage();
   EXPECT_EQ(client::PrinterStateHookHolder(), Mac(newer));
 
   newer->Close(false);
@@ -45,9 +35,7 @@ TEST_F(PrinterStateHookTest, TheHookGoesBackWhenTheNewerWindowCloses) {
   // An event the manager had handed to the newer window just before it
   // went reaches the main window's page instead.
   ReportFromAnotherThread(Mac(newer), 0, 7, 8);
-  const std::string id = std::to_string(main_window->GetBrowser()->GetIdentifier());
-  ASSERT_TRUE(RunMainLoopUntil([&] { return !PageScripts().empty(); }));
-  EXPECT_EQ(PageScripts(), std::vector<std::string>{id + " check_print(\"0\",\" 7 \",\" 8 \");"});
+  EXPECT_EQ(WaitForPageCalls(main_window, 1), std::vector<std::string>{R"(check_print("0"," 7 "," 8 "))"});
 
   main_window->Close(false);
   ASSERT_TRUE(WaitForEnd(main_window));

@@ -54,14 +54,6 @@ class PrinterStateHookUsbTest : public WindowRoadTest {
     WindowRoadTest::TearDown();
   }
 
-  // Scripts reach a page only once its renderer runs.
-  bool WaitForPage(const scoped_refptr<client::RootWindow>& root_window) {
-    return WaitForBrowser(root_window) &&
-           RunMainLoopUntil([&] { return Mac(root_window)->window() && Mac(root_window)->window()->title() == "Page"; });
-  }
-  static std::string Id(const scoped_refptr<client::RootWindow>& root_window) {
-    return std::to_string(root_window->GetBrowser()->GetIdentifier());
-  }
   static test_support::EmulatedDeviceSpec Device(uint16_t vendor, uint16_t product) {
     test_support::EmulatedDeviceSpec device;
     device.vendor = vendor;
@@ -74,34 +66,28 @@ class PrinterStateHookUsbTest : public WindowRoadTest {
 };
 
 TEST_F(PrinterStateHookUsbTest, DevicesThatComeAndGoReachThePageAsCheckPrint) {
-  scoped_refptr<client::RootWindow> root_window = Open(PageConfig());
-  ASSERT_TRUE(WaitForPage(root_window));
+  scoped_refptr<client::RootWindow> root_window = OpenPage();
   test_support::EmulatedDevice* device = bus_.Add(Device(1, 2));
-  ASSERT_TRUE(RunMainLoopUntil([&] { return PageScripts().size() == 1; }));
+  ASSERT_EQ(WaitForPageCalls(root_window, 1).size(), 1u);
   bus_.Remove(device);
-  ASSERT_TRUE(RunMainLoopUntil([&] { return PageScripts().size() == 2; }));
-  EXPECT_EQ(PageScripts(), (std::vector<std::string>{Id(root_window) + " check_print(\"0\",\" 1 \",\" 2 \");",
-                                                     Id(root_window) + " check_print(\"1\",\" 1 \",\" 2 \");"}));
+  EXPECT_EQ(WaitForPageCalls(root_window, 2),
+            (std::vector<std::string>{R"(check_print("0"," 1 "," 2 "))", R"(check_print("1"," 1 "," 2 "))"}));
 }
 
-// The newer window took the hook; once it has gone (and with it the object
-// the manager would otherwise still call) the main window hears the devices.
-TEST_F(PrinterStateHookUsbTest, OnceTheNewerWindowHasGoneTheMainWindowHearsTheDevicesAgain) {
-  scoped_refptr<client::RootWindow> main_window = Open(PageConfig());
-  ASSERT_TRUE(WaitForPage(main_window));
-  // Without a page the newer window starts no renderer of its own, which the
-  // scripted renderer could not tell from the main window's.
-  client::RootWindowConfig blank = PageConfig();
-  blank.url.clear();
-  scoped_refptr<client::RootWindow> newer = Open(blank);
-  ASSERT_TRUE(WaitForBrowser(newer));
+// The newer window takes the hook: it alone hears the devices while it is
+// there; once it has gone (and with it the object the manager would
+// otherwise still call) the main window hears them again.
+TEST_F(PrinterStateHookUsbTest, TheNewestWindowHearsTheDevicesAndOnceItHasGoneTheMainWindowAgain) {
+  scoped_refptr<client::RootWindow> main_window = OpenPage();
+  scoped_refptr<client::RootWindow> newer = OpenPage();
+  bus_.Add(Device(3, 4));
+  EXPECT_EQ(WaitForPageCalls(newer, 1), std::vector<std::string>{R"(check_print("0"," 3 "," 4 "))"});
   newer->Close(false);
   ASSERT_TRUE(WaitForEnd(newer));
   newer = nullptr;
 
   bus_.Add(Device(5, 6));
-  ASSERT_TRUE(RunMainLoopUntil([&] { return !PageScripts().empty(); }));
-  EXPECT_EQ(PageScripts(), std::vector<std::string>{Id(main_window) + " check_print(\"0\",\" 5 \",\" 6 \");"});
+  EXPECT_EQ(WaitForPageCalls(main_window, 1), std::vector<std::string>{R"(check_print("0"," 5 "," 6 "))"});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/update/updater.h"
 #include "shell/no_title_window.h"
 #include "tests/shell/window/window_road_fixture.h"
+#include "tests/support/display_tools.h"
 #include "tests/support/wait_until.h"
 
 namespace window_road_test {
@@ -147,7 +148,7 @@ TEST_F(RootWindowTest, TheBrowserShowsThePageAndTheWindowFollowsIt) {
   ASSERT_TRUE(RunMainLoopUntil([&] { return !root_window->GetBrowser()->IsLoading(); }));
   for (const auto& subview : window->contentView()->subviews()) {
     if (auto* field = dynamic_cast<platform::desktop::TextField*>(subview.get())) {
-      EXPECT_EQ(field->stringValue(), http_.Url("/index.html"));
+      EXPECT_EQ(field->stringValue(), kPageUrl);
       EXPECT_TRUE(field->isEnabled());
     }
   }
@@ -155,6 +156,42 @@ TEST_F(RootWindowTest, TheBrowserShowsThePageAndTheWindowFollowsIt) {
   EXPECT_EQ(client::RootWindow::GetForBrowser(root_window->GetBrowser()->GetIdentifier()), root_window);
   EXPECT_EQ(client::RootWindow::GetForBrowser(9999), nullptr);
   EXPECT_EQ(client::RootWindow::GetForNSWindow(window), root_window);
+}
+
+// What a person sees: the page's own colour fills the main window where the
+// window is, and nothing of it shows beside the window.
+TEST_F(RootWindowTest, TheScreenShowsThePageInTheMainWindow) {
+  // 800 x 600 at (100, 50) of the work area, which starts below the panel.
+  WriteWindowIni(R"({"x":100,"y":50,"width":800,"height":600,"state":1})");
+  scoped_refptr<client::RootWindow> root_window = OpenPage();
+  platform::desktop::Window* window = Mac(root_window)->window();
+  ASSERT_TRUE(test_support::WaitOnDisplay([&] {
+    const auto shown = test_support::ShownOf(window);
+    return shown && shown->viewable && shown->frame == MakeRect(100, 250, 800, 600);
+  }));
+  const test_support::Pixel page{kPageColour.red, kPageColour.green, kPageColour.blue};
+  // On the display the window covers x 100 to 899 and y 50 to 649.
+  const struct {
+    const char* what;
+    int x, y;
+    bool shows_page;
+  } points[] = {
+      {"the top-left corner", 101, 51, true},    {"the middle", 500, 350, true},
+      {"the bottom-right corner", 898, 648, true}, {"left of the window", 98, 350, false},
+      {"right of the window", 901, 350, false},  {"above the window", 500, 48, false},
+      {"below the window", 500, 651, false},
+  };
+  std::string differences;
+  const bool shown = test_support::WaitOnDisplay([&] {
+    test_support::Screenshot screen;
+    differences.clear();
+    for (const auto& point : points) {
+      if (!screen.taken() || (screen.at(point.x, point.y) == page) != point.shows_page)
+        differences += std::string(point.what) + (screen.taken() ? " is " + testing::PrintToString(screen.at(point.x, point.y)) : "") + "; ";
+    }
+    return differences.empty();
+  });
+  EXPECT_TRUE(shown) << differences;
 }
 
 TEST_F(RootWindowTest, TheAddressFieldLoadsWhatIsTyped) {
