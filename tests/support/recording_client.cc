@@ -21,6 +21,13 @@ CefRefPtr<CefBrowser> RecordingClient::Open(const std::string& url, CefRefPtr<Ce
   return browsers.size() > known ? browsers[known] : nullptr;
 }
 
+CefRefPtr<CefBrowser> RecordingClient::OpenIn(const CefWindowInfo& window_info, const std::string& url) {
+  const size_t known = browsers.size();
+  CefBrowserHost::CreateBrowser(window_info, this, url, CefBrowserSettings(), nullptr);
+  RunMainLoopUntil([&] { return browsers.size() > known; });
+  return browsers.size() > known ? browsers[known] : nullptr;
+}
+
 bool RecordingClient::Saw(const std::string& event) const {
   return std::find(events.begin(), events.end(), event) != events.end();
 }

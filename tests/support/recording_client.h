@@ -27,6 +27,8 @@ class RecordingClient : public CefClient,
 
   // Creates a browser and waits until the framework reports it.
   CefRefPtr<CefBrowser> Open(const std::string& url, CefRefPtr<CefRequestContext> context = nullptr);
+  // The same in the view `window_info` names.
+  CefRefPtr<CefBrowser> OpenIn(const CefWindowInfo& window_info, const std::string& url);
   // Runs the main loop until `event` has been recorded; false after a while,
   // with the events seen written to standard error.
   bool WaitFor(const std::string& event);

@@ -11,6 +11,7 @@
 #include "platform/framework/engine/child_descriptors.h"
 #include "platform/framework/engine/dialog_callback.h"
 #include "platform/framework/engine/engine_error.h"
+#include "platform/framework/engine/key_event.h"
 #include "platform/framework/engine/load_result.h"
 #include "platform/framework/engine/loopback_proxy.h"
 #include "platform/framework/engine/pdf_writer.h"
@@ -312,6 +313,11 @@ std::vector<CefRefPtr<BrowserImpl>> BrowserImpl::All() {
 CefRefPtr<CefClient> BrowserImpl::Client() const {
   std::lock_guard<std::mutex> lock(client_mutex_);
   return client_;
+}
+
+CefRefPtr<CefKeyboardHandler> BrowserImpl::KeyboardHandler() const {
+  CefRefPtr<CefClient> client = Client();
+  return client ? client->GetKeyboardHandler() : nullptr;
 }
 
 void BrowserImpl::OnUiThread(std::function<void(BrowserImpl*)> task) {
@@ -692,6 +698,9 @@ void BrowserImpl::OnPageMessage(const ipc::Message& message) {
     case ipc::kConsoleMessage:
       OnConsoleMessage(reader);
       break;
+    case ipc::kEditableFocus:
+      OnEditableFocus(reader);
+      break;
     default:
       break;
   }
@@ -762,6 +771,43 @@ void BrowserImpl::OnConsoleMessage(ipc::MessageReader& reader) {
   CefRefPtr<CefDisplayHandler> display = client ? client->GetDisplayHandler() : nullptr;
   if (!display || !display->OnConsoleMessage(this, text, source, line))
     LOG(INFO) << "CONSOLE: " << text << " (" << source << ":" << line << ")";
+}
+
+void BrowserImpl::OnEditableFocus(ipc::MessageReader& reader) {
+  bool editable;
+  if (reader.Bool(editable))
+    editable_focus_ = editable;
+}
+
+// Keys ------------------------------------------------------------------------
+
+namespace {
+
+cef_key_event_type_t KeyEventTypeOf(const GdkEventKey& event) {
+  return event.type == GDK_KEY_RELEASE ? KEYEVENT_KEYUP : KEYEVENT_RAWKEYDOWN;
+}
+
+}  // namespace
+
+bool BrowserImpl::OnKeyBeforePage(const GdkEventKey& event) {
+  // WebKit hands back what the page left alone through this same signal.
+  if (keys_to_page_.IsReturned(event))
+    return false;
+  CefRefPtr<CefKeyboardHandler> keyboard = KeyboardHandler();
+  bool is_keyboard_shortcut = false;
+  if (keyboard && keyboard->OnPreKeyEvent(this, KeyEventOf(event, KeyEventTypeOf(event), editable_focus_),
+                                          const_cast<GdkEventKey*>(&event), &is_keyboard_shortcut))
+    return true;
+  keys_to_page_.Sent(event);
+  return false;
+}
+
+bool BrowserImpl::OnKeyLeftByPage(const GdkEventKey& event) {
+  if (!keys_to_page_.TakeReturned(event))
+    return false;
+  CefRefPtr<CefKeyboardHandler> keyboard = KeyboardHandler();
+  return keyboard && keyboard->OnKeyEvent(this, KeyEventOf(event, KeyEventTypeOf(event), editable_focus_),
+                                          const_cast<GdkEventKey*>(&event));
 }
 
 // Frames and messages -------------------------------------------------------
@@ -923,13 +969,15 @@ bool BrowserImpl::HasDevTools() {
 void BrowserImpl::SetWindowlessFrameRate(int frame_rate) { windowless_frame_rate_ = std::clamp(frame_rate, 1, 60); }
 
 void BrowserImpl::SendKeyEvent(const CefKeyEvent& event) {
-  CefRefPtr<CefClient> client = Client();
-  CefRefPtr<CefKeyboardHandler> keyboard = client ? client->GetKeyboardHandler() : nullptr;
-  if (!keyboard)
-    return;
-  bool is_keyboard_shortcut = false;
-  if (!keyboard->OnPreKeyEvent(this, event, nullptr, &is_keyboard_shortcut))
-    keyboard->OnKeyEvent(this, event, nullptr);
+  OnUiThread([event](BrowserImpl* self) {
+    GdkWindow* window = self->closed_ ? nullptr : gtk_widget_get_window(GTK_WIDGET(self->web_view_));
+    // The web view takes it as it takes the keyboard's: the client first,
+    // then the page, then the client again for what the page left alone.
+    if (GdkEvent* key = NewGdkKeyEvent(event, window)) {
+      gtk_widget_event(GTK_WIDGET(self->web_view_), key);
+      gdk_event_free(key);
+    }
+  });
 }
 
 }  // namespace cef_engine

@@ -14,9 +14,11 @@
 #include "include/cef_client.h"
 #include "include/cef_request_context.h"
 #include "platform/framework/engine/frame_impl.h"
+#include "platform/framework/engine/keys_sent_to_page.h"
 #include "platform/framework/ipc/message.h"
 
 typedef struct _GError GError;
+typedef struct _GdkEventKey GdkEventKey;
 typedef struct _GTlsCertificate GTlsCertificate;
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitNavigationAction WebKitNavigationAction;
@@ -133,6 +135,10 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   void OnTitleChanged(const std::string& title);
   void OnUriChanged(const std::string& uri);
   void OnPageMessage(const ipc::Message& message);
+  // A key the web view got: true when the client takes it before the page.
+  bool OnKeyBeforePage(const GdkEventKey& event);
+  // A key the page left alone: true when the client takes it.
+  bool OnKeyLeftByPage(const GdkEventKey& event);
   void OnWidgetDestroyed();
 
  private:
@@ -140,6 +146,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
               CefRefPtr<CefRequestContext> request_context, WebKitWebView* opener_view, CefWindowHandle opener);
 
   CefRefPtr<CefClient> Client() const;
+  CefRefPtr<CefKeyboardHandler> KeyboardHandler() const;
   void Register();
   void Start(const std::string& url);
   void ShowView();
@@ -150,6 +157,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   void OnFrameGone(ipc::MessageReader& reader);
   void OnProcessMessage(ipc::MessageReader& reader);
   void OnConsoleMessage(ipc::MessageReader& reader);
+  void OnEditableFocus(ipc::MessageReader& reader);
   // Runs `task` now when on the UI thread, else posts it there.
   void OnUiThread(std::function<void(BrowserImpl*)> task);
 
@@ -184,6 +192,9 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   int windowless_frame_rate_ = 30;
   cef_state_t accessibility_state_ = STATE_DEFAULT;
   CefRefPtr<CefBrowser> devtools_;
+  KeysSentToPage keys_to_page_;
+  // The page's focused element takes typed text, as its renderer last said.
+  bool editable_focus_ = false;
 
   IMPLEMENT_REFCOUNTING(BrowserImpl);
 };

@@ -86,6 +86,12 @@ gboolean UserMessageReceived(WebKitWebView*, WebKitUserMessage* user_message, gp
   return TRUE;
 }
 
+gboolean KeyEvent(GtkWidget*, GdkEventKey* event, gpointer browser) { return Of(browser)->OnKeyBeforePage(*event); }
+
+gboolean KeyEventLeftByPage(GtkWidget*, GdkEventKey* event, gpointer browser) {
+  return Of(browser)->OnKeyLeftByPage(*event);
+}
+
 void Destroy(GtkWidget*, gpointer browser) { Of(browser)->OnWidgetDestroyed(); }
 
 }  // namespace
@@ -103,6 +109,12 @@ void ConnectWebViewSignals(WebKitWebView* web_view, BrowserImpl* browser) {
   g_signal_connect(web_view, "notify::title", G_CALLBACK(TitleChanged), browser);
   g_signal_connect(web_view, "notify::uri", G_CALLBACK(UriChanged), browser);
   g_signal_connect(web_view, "user-message-received", G_CALLBACK(UserMessageReceived), browser);
+  g_signal_connect(web_view, "key-press-event", G_CALLBACK(KeyEvent), browser);
+  g_signal_connect(web_view, "key-release-event", G_CALLBACK(KeyEvent), browser);
+  // After the web view's own handler, which lets only the events its page
+  // left alone go on.
+  g_signal_connect_after(web_view, "key-press-event", G_CALLBACK(KeyEventLeftByPage), browser);
+  g_signal_connect_after(web_view, "key-release-event", G_CALLBACK(KeyEventLeftByPage), browser);
   g_signal_connect(web_view, "destroy", G_CALLBACK(Destroy), browser);
 }
 

@@ -93,6 +93,11 @@ void RendererBrowser::OnWindowObjectCleared(WebKitFrame* frame) {
   if (!entry)
     entry = new RendererFrame(this, frame, identifier, is_main ? 0 : ipc::MainFrameIdentifier(identifier_));
   CefRefPtr<RendererFrame> document_frame = entry;
+  if (is_main) {
+    // Nothing of the page's new document has the focus yet.
+    focused_frame_id_ = 0;
+    Send(ipc::MessageWriter(ipc::kEditableFocus).Bool(false).Take());
+  }
   document_frame->NewDocument();
 }
 
@@ -123,6 +128,7 @@ void RendererBrowser::OnFocusChanged(CefRefPtr<RendererFrame> frame, CefRefPtr<C
     return;
   FreeCollectedObjectData();
   focused_frame_id_ = frame->GetIdentifier();
+  Send(ipc::MessageWriter(ipc::kEditableFocus).Bool(node && node->IsEditable()).Take());
   CefRefPtr<V8ContextImpl> context = frame->context();
   if (context)
     PushContext(context, true);

@@ -1,0 +1,142 @@
+// Keys and the context menu through real X input on pages in windows of
+// their own: what the client hears, in the framework's terms, and what the
+// page gets.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+
+#include "tests/support/engine_scope.h"
+#include "tests/support/http_fixture.h"
+#include "tests/support/recording_client.h"
+#include "tests/support/screen_views.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/x_input.h"
+
+namespace {
+
+using test_support::RunMainLoopUntil;
+
+constexpr int kBackspace = 0x08;
+constexpr int kF5 = 0x74;
+constexpr int kF12 = 0x7B;
+constexpr uint32_t kShiftControlCommand = EVENTFLAG_SHIFT_DOWN | EVENTFLAG_CONTROL_DOWN | EVENTFLAG_COMMAND_DOWN;
+
+class InputClient : public test_support::RecordingClient, public CefKeyboardHandler {
+ public:
+  struct Key {
+    cef_key_event_type_t type;
+    int code;
+    uint32_t modifiers;
+    bool editable;
+    char16_t character;
+  };
+
+  CefRefPtr<CefKeyboardHandler> GetKeyboardHandler() override { return this; }
+
+  bool OnPreKeyEvent(CefRefPtr<CefBrowser>, const CefKeyEvent& event, CefEventHandle os_event, bool*) override {
+    EXPECT_TRUE(os_event);
+    before_page.push_back(
+        {event.type, event.windows_key_code, event.modifiers, event.focus_on_editable_field != 0, event.character});
+    return event.type == KEYEVENT_RAWKEYDOWN && event.windows_key_code == taken_key;
+  }
+  bool OnKeyEvent(CefRefPtr<CefBrowser>, const CefKeyEvent& event, CefEventHandle) override {
+    if (event.type == KEYEVENT_RAWKEYDOWN)
+      left_by_page.push_back(event.windows_key_code);
+    return false;
+  }
+
+  // The key downs of `keys` with code `code`.
+  static std::vector<Key> Downs(const std::vector<Key>& keys, int code) {
+    std::vector<Key> downs;
+    for (const Key& key : keys) {
+      if (key.type == KEYEVENT_RAWKEYDOWN && key.code == code)
+        downs.push_back(key);
+    }
+    return downs;
+  }
+
+  int taken_key = kF5;
+  std::vector<Key> before_page;
+  std::vector<int> left_by_page;
+};
+
+class InputTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(engine_.initialized());
+    // The page counts the key downs it gets, and keeps F12 to itself.
+    http_.Set("/", {200, "text/html",
+                    "<body style='margin:0'><input id=field style='position:absolute;left:0;top:0;width:300px;"
+                    "height:40px'><p style='position:absolute;left:0;top:100px;width:300px'>plain text</p>"
+                    "<script>window.seen = []; addEventListener('keydown', function(e) { seen.push(e.keyCode);"
+                    " if (e.keyCode == 123) e.preventDefault(); });</script></body>"});
+    browser_ = client_->OpenIn(views_.WindowInfo(), http_.Url("/"));
+    ASSERT_TRUE(browser_);
+    ASSERT_TRUE(client_->WaitFor("idle"));
+    ASSERT_TRUE(views_.WaitForFocus(browser_->GetHost()->GetWindowHandle()));
+  }
+
+  GtkWidget* WebView() { return gtk_bin_get_child(GTK_BIN(views_.WindowOf(browser_->GetHost()->GetWindowHandle()))); }
+
+  test_support::EngineScope engine_;
+  test_support::ScreenViews views_;
+  test_support::HttpFixture http_;
+  CefRefPtr<InputClient> client_ = new InputClient();
+  CefRefPtr<CefBrowser> browser_;
+};
+
+TEST_F(InputTest, KeysReachTheClientBeforeThePageAndAfterItWhenThePageLeavesThem) {
+  ASSERT_TRUE(test_support::PressKeys({"BackSpace", "F5", "F12", "shift+ctrl+super+F5"}));
+  // F5 is the client's, twice; F12 the page keeps; Backspace it leaves.
+  // The modifiers' own keys left out.
+  ASSERT_TRUE(RunMainLoopUntil(
+      [&] { return client_->Evaluate("seen.filter(c => [0, 16, 17, 91].indexOf(c) < 0).join()") == "8,123"; }));
+  const auto backspace = InputClient::Downs(client_->before_page, kBackspace);
+  const auto f5 = InputClient::Downs(client_->before_page, kF5);
+  const auto f12 = InputClient::Downs(client_->before_page, kF12);
+  ASSERT_EQ(backspace.size(), 1u);
+  ASSERT_EQ(f5.size(), 2u);
+  ASSERT_EQ(f12.size(), 1u);
+  EXPECT_EQ(backspace[0].modifiers, 0u);
+  EXPECT_FALSE(backspace[0].editable);
+  EXPECT_EQ(f5[0].modifiers, 0u);
+  EXPECT_EQ(f5[1].modifiers, kShiftControlCommand);
+  const std::vector<int>& left = client_->left_by_page;
+  EXPECT_EQ(std::count(left.begin(), left.end(), kBackspace), 1);
+  EXPECT_EQ(std::count(left.begin(), left.end(), kF5), 0);
+  EXPECT_EQ(std::count(left.begin(), left.end(), kF12), 0);
+
+  // In the text field the client hears that the focus takes text, and the
+  // page gets the typed letter.
+  ASSERT_TRUE(test_support::ClickInWidget(WebView(), 20, 20));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return client_->Evaluate("document.activeElement.id") == "field"; }));
+  client_->before_page.clear();
+  ASSERT_TRUE(test_support::PressKeys({"a", "BackSpace"}));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return InputClient::Downs(client_->before_page, kBackspace).size() == 1; }));
+  const auto letter = InputClient::Downs(client_->before_page, 'A');
+  ASSERT_EQ(letter.size(), 1u);
+  EXPECT_TRUE(letter[0].editable);
+  EXPECT_EQ(letter[0].character, u'a');
+  EXPECT_TRUE(InputClient::Downs(client_->before_page, kBackspace)[0].editable);
+  EXPECT_TRUE(RunMainLoopUntil(
+      [&] { return client_->Evaluate("'[' + document.getElementById('field').value + ']'") == "[]"; }));
+}
+
+TEST_F(InputTest, KeysTheDesktopSendsTakeTheSameRoad) {
+  ASSERT_TRUE(test_support::ClickInWidget(WebView(), 20, 20));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return client_->Evaluate("document.activeElement.id") == "field"; }));
+  client_->taken_key = 'B';
+  for (char16_t letter : {u'a', u'b', u'c'}) {
+    CefKeyEvent key;
+    key.windows_key_code = 'A' + (letter - u'a');
+    key.character = key.unmodified_character = letter;
+    browser_->GetHost()->SendKeyEvent(key);
+    key.type = KEYEVENT_KEYUP;
+    browser_->GetHost()->SendKeyEvent(key);
+  }
+  EXPECT_TRUE(RunMainLoopUntil([&] { return client_->Evaluate("document.getElementById('field').value") == "ac"; }));
+  EXPECT_EQ(InputClient::Downs(client_->before_page, 'B').size(), 1u);
+}
+
+}  // namespace
