@@ -39,7 +39,7 @@ bool PressKeys(const std::vector<std::string>& keys) {
   return RunXdotool(arguments);
 }
 
-bool ClickInWidget(GtkWidget* widget, int x, int y, int button) {
+bool ClickInWidget(GtkWidget* widget, int x, int y, int button, int count) {
   GdkWindow* window = gtk_widget_get_window(widget);
   if (!window)
     return false;
@@ -50,8 +50,9 @@ bool ClickInWidget(GtkWidget* widget, int x, int y, int button) {
   // A widget without a window of its own sits inside its parent's.
   if (!gtk_widget_get_has_window(widget))
     origin_x += allocation.x, origin_y += allocation.y;
-  return RunXdotool({"mousemove", "--sync", std::to_string(origin_x + x), std::to_string(origin_y + y), "click",
-                     std::to_string(button)});
+  // Not "--sync": it waits for ever when the pointer is there already.
+  return RunXdotool({"mousemove", std::to_string(origin_x + x), std::to_string(origin_y + y), "click",
+                     "--repeat", std::to_string(count), std::to_string(button)});
 }
 
 }  // namespace test_support

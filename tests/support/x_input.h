@@ -17,7 +17,8 @@ bool RunXdotool(const std::vector<std::string>& arguments);
 // Presses and releases `keys`, each as xdotool names them ("BackSpace",
 // "shift+ctrl+super+F5").
 bool PressKeys(const std::vector<std::string>& keys);
-// Clicks `button` at (x, y) inside `widget`, where the display shows it.
-bool ClickInWidget(GtkWidget* widget, int x, int y, int button = 1);
+// Clicks `button` `count` times at (x, y) inside `widget`, where the
+// display shows it.
+bool ClickInWidget(GtkWidget* widget, int x, int y, int button = 1, int count = 1);
 
 }  // namespace test_support

@@ -9,6 +9,7 @@
 #include "include/cef_stream.h"
 #include "include/wrapper/cef_closure_task.h"
 #include "platform/framework/engine/child_descriptors.h"
+#include "platform/framework/engine/context_menu.h"
 #include "platform/framework/engine/dialog_callback.h"
 #include "platform/framework/engine/engine_error.h"
 #include "platform/framework/engine/key_event.h"
@@ -808,6 +809,118 @@ bool BrowserImpl::OnKeyLeftByPage(const GdkEventKey& event) {
   CefRefPtr<CefKeyboardHandler> keyboard = KeyboardHandler();
   return keyboard && keyboard->OnKeyEvent(this, KeyEventOf(event, KeyEventTypeOf(event), editable_focus_),
                                           const_cast<GdkEventKey*>(&event));
+}
+
+// Context menu ------------------------------------------------------------------
+
+CefRefPtr<CefContextMenuHandler> BrowserImpl::ContextMenuHandler() const {
+  CefRefPtr<CefClient> client = Client();
+  return client ? client->GetContextMenuHandler() : nullptr;
+}
+
+bool BrowserImpl::OnContextMenu(WebKitContextMenu* menu, const GdkEvent* event, WebKitHitTestResult* hit) {
+  CefRefPtr<CefContextMenuHandler> handler = ContextMenuHandler();
+  const ipc::MenuPlace place = ReadMenuPlace(menu);
+  CefRefPtr<CefFrame> frame = place.frame_id ? FindFrame(place.frame_id) : nullptr;
+  if (!frame)
+    frame = main_frame_;
+  CefRefPtr<CefContextMenuParams> params =
+      MakeContextMenuParams(event, hit, place, !frame->IsMain(), main_frame_->GetURL().ToString());
+  CefRefPtr<CefMenuModel> model = ModelOf(menu);
+  if (handler)
+    handler->OnBeforeContextMenu(this, frame, params, model);
+  if (model->GetCount() == 0)
+    return true;
+  menu_frame_ = frame;
+  menu_params_ = params;
+  const int serial = ++menu_serial_;
+  CefRefPtr<BrowserImpl> self(this);
+  CefRefPtr<RunContextMenuCallback> callback = new RunContextMenuCallback([self, serial](int id, int flags) {
+    if (serial != self->menu_serial_)
+      return;
+    self->OnContextMenuChosen(id, flags);
+    self->EndContextMenu(serial);
+  });
+  if (handler && handler->RunContextMenu(this, frame, params, model, callback.get()))
+    return true;
+  callback->Drop();
+  ShowModelIn(menu, model, [self](int command_id) { self->OnContextMenuChosen(command_id, EVENTFLAG_NONE); });
+  return false;
+}
+
+void BrowserImpl::OnContextMenuChosen(int command_id, int event_flags) {
+  CefRefPtr<CefFrame> frame = menu_frame_;
+  CefRefPtr<CefContextMenuParams> params = menu_params_;
+  if (!frame || closed_)
+    return;
+  CefRefPtr<CefContextMenuHandler> handler = ContextMenuHandler();
+  if (command_id >= 0 && !(handler && handler->OnContextMenuCommand(this, frame, params, command_id, event_flags)))
+    RunMenuCommand(command_id);
+}
+
+void BrowserImpl::OnContextMenuHidden() {
+  // GTK hides a menu before it runs the item chosen in it: the menu ends
+  // after that.
+  CefRefPtr<BrowserImpl> self(this);
+  const int serial = menu_serial_;
+  CefPostTask(TID_UI, base::Closure([self, serial] { self->EndContextMenu(serial); }));
+}
+
+void BrowserImpl::EndContextMenu(int serial) {
+  if (serial != menu_serial_)
+    return;
+  CefRefPtr<CefFrame> frame = menu_frame_;
+  menu_frame_ = nullptr;
+  menu_params_ = nullptr;
+  CefRefPtr<CefContextMenuHandler> handler = ContextMenuHandler();
+  if (frame && handler && !closed_)
+    handler->OnContextMenuDismissed(this, frame);
+}
+
+void BrowserImpl::RunMenuCommand(int command_id) {
+  switch (command_id) {
+    case MENU_ID_BACK:
+      GoBack();
+      break;
+    case MENU_ID_FORWARD:
+      GoForward();
+      break;
+    case MENU_ID_RELOAD:
+      Reload();
+      break;
+    case MENU_ID_RELOAD_NOCACHE:
+      ReloadIgnoreCache();
+      break;
+    case MENU_ID_STOPLOAD:
+      StopLoad();
+      break;
+    case MENU_ID_UNDO:
+      menu_frame_->Undo();
+      break;
+    case MENU_ID_REDO:
+      menu_frame_->Redo();
+      break;
+    case MENU_ID_CUT:
+      menu_frame_->Cut();
+      break;
+    case MENU_ID_COPY:
+      menu_frame_->Copy();
+      break;
+    case MENU_ID_PASTE:
+      menu_frame_->Paste();
+      break;
+    case MENU_ID_DELETE:
+      menu_frame_->Delete();
+      break;
+    case MENU_ID_SELECT_ALL:
+      menu_frame_->SelectAll();
+      break;
+    case MENU_ID_PRINT:
+      Print();
+      break;
+    default:
+      break;
+  }
 }
 
 // Frames and messages -------------------------------------------------------

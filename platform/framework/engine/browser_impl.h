@@ -19,6 +19,9 @@
 
 typedef struct _GError GError;
 typedef struct _GdkEventKey GdkEventKey;
+typedef union _GdkEvent GdkEvent;
+typedef struct _WebKitContextMenu WebKitContextMenu;
+typedef struct _WebKitHitTestResult WebKitHitTestResult;
 typedef struct _GTlsCertificate GTlsCertificate;
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitNavigationAction WebKitNavigationAction;
@@ -139,6 +142,9 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   bool OnKeyBeforePage(const GdkEventKey& event);
   // A key the page left alone: true when the client takes it.
   bool OnKeyLeftByPage(const GdkEventKey& event);
+  // True when WebKit is to show no menu of its own.
+  bool OnContextMenu(WebKitContextMenu* menu, const GdkEvent* event, WebKitHitTestResult* hit);
+  void OnContextMenuHidden();
   void OnWidgetDestroyed();
 
  private:
@@ -158,6 +164,12 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   void OnProcessMessage(ipc::MessageReader& reader);
   void OnConsoleMessage(ipc::MessageReader& reader);
   void OnEditableFocus(ipc::MessageReader& reader);
+  CefRefPtr<CefContextMenuHandler> ContextMenuHandler() const;
+  // The command chosen in the open context menu (-1 for none).
+  void OnContextMenuChosen(int command_id, int event_flags);
+  void RunMenuCommand(int command_id);
+  // The end of context menu `serial`, when it is still the open one.
+  void EndContextMenu(int serial);
   // Runs `task` now when on the UI thread, else posts it there.
   void OnUiThread(std::function<void(BrowserImpl*)> task);
 
@@ -193,6 +205,10 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   cef_state_t accessibility_state_ = STATE_DEFAULT;
   CefRefPtr<CefBrowser> devtools_;
   KeysSentToPage keys_to_page_;
+  // Where the open context menu was asked for.
+  CefRefPtr<CefFrame> menu_frame_;
+  CefRefPtr<CefContextMenuParams> menu_params_;
+  int menu_serial_ = 0;
   // The page's focused element takes typed text, as its renderer last said.
   bool editable_focus_ = false;
 

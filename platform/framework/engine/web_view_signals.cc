@@ -92,6 +92,13 @@ gboolean KeyEventLeftByPage(GtkWidget*, GdkEventKey* event, gpointer browser) {
   return Of(browser)->OnKeyLeftByPage(*event);
 }
 
+gboolean ContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent* event, WebKitHitTestResult* hit,
+                     gpointer browser) {
+  return Of(browser)->OnContextMenu(menu, event, hit);
+}
+
+void ContextMenuDismissed(WebKitWebView*, gpointer browser) { Of(browser)->OnContextMenuHidden(); }
+
 void Destroy(GtkWidget*, gpointer browser) { Of(browser)->OnWidgetDestroyed(); }
 
 }  // namespace
@@ -115,6 +122,8 @@ void ConnectWebViewSignals(WebKitWebView* web_view, BrowserImpl* browser) {
   // left alone go on.
   g_signal_connect_after(web_view, "key-press-event", G_CALLBACK(KeyEventLeftByPage), browser);
   g_signal_connect_after(web_view, "key-release-event", G_CALLBACK(KeyEventLeftByPage), browser);
+  g_signal_connect(web_view, "context-menu", G_CALLBACK(ContextMenu), browser);
+  g_signal_connect(web_view, "context-menu-dismissed", G_CALLBACK(ContextMenuDismissed), browser);
   g_signal_connect(web_view, "destroy", G_CALLBACK(Destroy), browser);
 }
 

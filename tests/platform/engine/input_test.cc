@@ -22,7 +22,9 @@ constexpr int kF5 = 0x74;
 constexpr int kF12 = 0x7B;
 constexpr uint32_t kShiftControlCommand = EVENTFLAG_SHIFT_DOWN | EVENTFLAG_CONTROL_DOWN | EVENTFLAG_COMMAND_DOWN;
 
-class InputClient : public test_support::RecordingClient, public CefKeyboardHandler {
+class InputClient : public test_support::RecordingClient,
+                    public CefKeyboardHandler,
+                    public CefContextMenuHandler {
  public:
   struct Key {
     cef_key_event_type_t type;
@@ -33,6 +35,7 @@ class InputClient : public test_support::RecordingClient, public CefKeyboardHand
   };
 
   CefRefPtr<CefKeyboardHandler> GetKeyboardHandler() override { return this; }
+  CefRefPtr<CefContextMenuHandler> GetContextMenuHandler() override { return this; }
 
   bool OnPreKeyEvent(CefRefPtr<CefBrowser>, const CefKeyEvent& event, CefEventHandle os_event, bool*) override {
     EXPECT_TRUE(os_event);
@@ -56,10 +59,59 @@ class InputClient : public test_support::RecordingClient, public CefKeyboardHand
     return downs;
   }
 
+  // As the shell does: no menu outside text fields.
+  void OnBeforeContextMenu(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, CefRefPtr<CefContextMenuParams> params,
+                           CefRefPtr<CefMenuModel> model) override {
+    menus.push_back({params->GetTypeFlags(), params->IsEditable(), params->GetSelectionText().ToString(),
+                     params->GetFrameUrl().ToString(), frame->IsMain(), {}});
+    for (int i = 0; i < model->GetCount(); ++i)
+      menus.back().commands.push_back(model->GetCommandIdAt(i));
+    if (!params->IsEditable())
+      model->Clear();
+  }
+  bool RunContextMenu(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefContextMenuParams>,
+                      CefRefPtr<CefMenuModel>, CefRefPtr<CefRunContextMenuCallback> callback) override {
+    if (own_menu)
+      own_menu_callback = callback;
+    return own_menu;
+  }
+  bool OnContextMenuCommand(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefContextMenuParams>,
+                            int command_id, int) override {
+    events.push_back("command " + std::to_string(command_id));
+    return false;
+  }
+  void OnContextMenuDismissed(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>) override {
+    events.push_back("menu dismissed");
+  }
+
   int taken_key = kF5;
   std::vector<Key> before_page;
   std::vector<int> left_by_page;
+
+  struct Menu {
+    int flags;
+    bool editable;
+    std::string selection;
+    std::string frame_url;
+    bool main_frame;
+    std::vector<int> commands;
+  };
+  std::vector<Menu> menus;
+  bool own_menu = false;
+  CefRefPtr<CefRunContextMenuCallback> own_menu_callback;
 };
+
+// A menu shows on the display.
+bool MenuShown() {
+  bool shown = false;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* window = windows; window; window = window->next) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(window->data));
+    shown = shown || (gtk_widget_get_visible(GTK_WIDGET(window->data)) && child && GTK_IS_MENU(child));
+  }
+  g_list_free(windows);
+  return shown;
+}
 
 class InputTest : public testing::Test {
  protected:
@@ -68,7 +120,7 @@ class InputTest : public testing::Test {
     // The page counts the key downs it gets, and keeps F12 to itself.
     http_.Set("/", {200, "text/html",
                     "<body style='margin:0'><input id=field style='position:absolute;left:0;top:0;width:300px;"
-                    "height:40px'><p style='position:absolute;left:0;top:100px;width:300px'>plain text</p>"
+                    "height:40px'><p style='position:absolute;left:0;top:100px;width:300px;margin:0'>plain text</p>"
                     "<script>window.seen = []; addEventListener('keydown', function(e) { seen.push(e.keyCode);"
                     " if (e.keyCode == 123) e.preventDefault(); });</script></body>"});
     browser_ = client_->OpenIn(views_.WindowInfo(), http_.Url("/"));
@@ -137,6 +189,56 @@ TEST_F(InputTest, KeysTheDesktopSendsTakeTheSameRoad) {
   }
   EXPECT_TRUE(RunMainLoopUntil([&] { return client_->Evaluate("document.getElementById('field').value") == "ac"; }));
   EXPECT_EQ(InputClient::Downs(client_->before_page, 'B').size(), 1u);
+}
+
+TEST_F(InputTest, ARightClickGivesTheMenuItsPlaceAndAClearedMenuShowsNothing) {
+  // On plain text the client clears the menu: none shows, and none ends.
+  ASSERT_TRUE(test_support::ClickInWidget(WebView(), 15, 110, 1, 2));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return client_->Evaluate("String(getSelection())") == "plain"; }));
+  ASSERT_TRUE(test_support::ClickInWidget(WebView(), 15, 110, 3));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return client_->menus.size() == 1; }));
+  EXPECT_FALSE(client_->menus[0].editable);
+  EXPECT_FALSE(client_->menus[0].flags & CM_TYPEFLAG_EDITABLE);
+  EXPECT_TRUE(client_->menus[0].flags & CM_TYPEFLAG_SELECTION);
+  EXPECT_EQ(client_->menus[0].selection, "plain");
+  EXPECT_TRUE(client_->menus[0].main_frame);
+  EXPECT_EQ(client_->menus[0].frame_url, http_.Url("/"));
+  EXPECT_FALSE(MenuShown());
+
+  // In the text field the menu shows WebKit's editing items.
+  client_->Evaluate("(document.getElementById('field').value = 'hello', 1)");
+  ASSERT_TRUE(test_support::ClickInWidget(WebView(), 40, 20, 3));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return MenuShown(); }));
+  ASSERT_EQ(client_->menus.size(), 2u);
+  EXPECT_TRUE(client_->menus[1].editable);
+  EXPECT_TRUE(client_->menus[1].flags & CM_TYPEFLAG_EDITABLE);
+  EXPECT_FALSE(client_->Saw("menu dismissed")) << "the cleared menu never opened";
+  const std::vector<int>& commands = client_->menus[1].commands;
+  for (int command : {MENU_ID_CUT, MENU_ID_COPY, MENU_ID_PASTE, MENU_ID_SELECT_ALL})
+    EXPECT_NE(std::find(commands.begin(), commands.end(), command), commands.end()) << command;
+  // Choosing "select all" with the keyboard runs the command, then the menu
+  // ends.
+  const auto select_all = std::find(commands.begin(), commands.end(), MENU_ID_SELECT_ALL);
+  // The keyboard passes over separators.
+  std::vector<std::string> keys(static_cast<size_t>(1 + std::count_if(commands.begin(), select_all,
+                                                                     [](int command) { return command >= 0; })),
+                                "Down");
+  keys.push_back("Return");
+  ASSERT_TRUE(test_support::PressKeys(keys));
+  ASSERT_TRUE(client_->WaitFor("menu dismissed"));
+  EXPECT_TRUE(client_->Saw("command " + std::to_string(MENU_ID_SELECT_ALL)));
+  EXPECT_EQ(client_->events.back(), "menu dismissed");
+  EXPECT_EQ(client_->Evaluate("String(getSelection())"), "hello");
+}
+
+TEST_F(InputTest, AClientMayShowTheMenuItselfAndAnswerLater) {
+  client_->own_menu = true;
+  ASSERT_TRUE(test_support::ClickInWidget(WebView(), 40, 20, 3));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return client_->own_menu_callback != nullptr; }));
+  EXPECT_FALSE(MenuShown());
+  client_->own_menu_callback->Continue(MENU_ID_SELECT_ALL, EVENTFLAG_NONE);
+  ASSERT_TRUE(client_->WaitFor("menu dismissed"));
+  EXPECT_TRUE(client_->Saw("command " + std::to_string(MENU_ID_SELECT_ALL)));
 }
 
 }  // namespace
