@@ -12,11 +12,13 @@
 #include "platform/framework/engine/context_menu.h"
 #include "platform/framework/engine/dialog_callback.h"
 #include "platform/framework/engine/engine_error.h"
+#include "platform/framework/engine/engine_switches.h"
 #include "platform/framework/engine/key_event.h"
 #include "platform/framework/engine/load_result.h"
 #include "platform/framework/engine/loopback_proxy.h"
 #include "platform/framework/engine/pdf_writer.h"
 #include "platform/framework/engine/pending_loads.h"
+#include "platform/framework/engine/permission_callback.h"
 #include "platform/framework/engine/request_context_impl.h"
 #include "platform/framework/engine/ssl_info_impl.h"
 #include "platform/framework/engine/view_hooks.h"
@@ -63,6 +65,12 @@ WebKitSettings* NewSettings(const CefBrowserSettings& browser_settings, const Ce
   webkit_settings_set_javascript_can_access_clipboard(settings,
                                                       Enabled(browser_settings.javascript_access_clipboard, false));
   webkit_settings_set_enable_html5_local_storage(settings, Enabled(browser_settings.local_storage, true));
+  const EngineSwitches switches = ReadEngineSwitches();
+  webkit_settings_set_disable_web_security(
+      settings, switches.disable_web_security || !Enabled(browser_settings.web_security, true));
+  webkit_settings_set_enable_media_stream(settings, switches.enable_media_stream);
+  // WebKit's inspector is the framework's developer tools.
+  webkit_settings_set_enable_developer_extras(settings, TRUE);
   if (!browser_settings.default_encoding.empty())
     webkit_settings_set_default_charset(settings, browser_settings.default_encoding.ToString().c_str());
   if (!framework_settings.user_agent.empty()) {
@@ -921,6 +929,29 @@ void BrowserImpl::RunMenuCommand(int command_id) {
     default:
       break;
   }
+}
+
+// Permissions ---------------------------------------------------------------------
+
+bool BrowserImpl::OnPermissionRequest(WebKitPermissionRequest* request) {
+  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+    // The framework asks nobody: the switch decides.
+    if (ReadEngineSwitches().enable_media_stream)
+      webkit_permission_request_allow(request);
+    else
+      webkit_permission_request_deny(request);
+    return true;
+  }
+  if (!WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request))
+    return false;
+  CefRefPtr<CefGeolocationCallback> callback = new PermissionCallback(request);
+  CefRefPtr<CefClient> client = Client();
+  CefRefPtr<CefGeolocationHandler> handler = client ? client->GetGeolocationHandler() : nullptr;
+  // WebKit does not say which frame asks: the page does.
+  const std::string url = main_frame_->GetURL().ToString();
+  if (!handler || !handler->OnRequestGeolocationPermission(this, url, ++permission_requests_, callback))
+    callback->Continue(false);
+  return true;
 }
 
 // Frames and messages -------------------------------------------------------

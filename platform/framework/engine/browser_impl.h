@@ -25,6 +25,7 @@ typedef struct _WebKitHitTestResult WebKitHitTestResult;
 typedef struct _GTlsCertificate GTlsCertificate;
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitNavigationAction WebKitNavigationAction;
+typedef struct _WebKitPermissionRequest WebKitPermissionRequest;
 typedef struct _WebKitResponsePolicyDecision WebKitResponsePolicyDecision;
 typedef struct _WebKitScriptDialog WebKitScriptDialog;
 typedef struct _WebKitWebView WebKitWebView;
@@ -145,6 +146,9 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   // True when WebKit is to show no menu of its own.
   bool OnContextMenu(WebKitContextMenu* menu, const GdkEvent* event, WebKitHitTestResult* hit);
   void OnContextMenuHidden();
+  // True when the request is answered (now or later); WebKit denies the
+  // others.
+  bool OnPermissionRequest(WebKitPermissionRequest* request);
   void OnWidgetDestroyed();
 
  private:
@@ -209,6 +213,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   CefRefPtr<CefFrame> menu_frame_;
   CefRefPtr<CefContextMenuParams> menu_params_;
   int menu_serial_ = 0;
+  int permission_requests_ = 0;
   // The page's focused element takes typed text, as its renderer last said.
   bool editable_focus_ = false;
 

@@ -99,6 +99,10 @@ gboolean ContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent* event, W
 
 void ContextMenuDismissed(WebKitWebView*, gpointer browser) { Of(browser)->OnContextMenuHidden(); }
 
+gboolean PermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer browser) {
+  return Of(browser)->OnPermissionRequest(request);
+}
+
 void Destroy(GtkWidget*, gpointer browser) { Of(browser)->OnWidgetDestroyed(); }
 
 }  // namespace
@@ -124,6 +128,7 @@ void ConnectWebViewSignals(WebKitWebView* web_view, BrowserImpl* browser) {
   g_signal_connect_after(web_view, "key-release-event", G_CALLBACK(KeyEventLeftByPage), browser);
   g_signal_connect(web_view, "context-menu", G_CALLBACK(ContextMenu), browser);
   g_signal_connect(web_view, "context-menu-dismissed", G_CALLBACK(ContextMenuDismissed), browser);
+  g_signal_connect(web_view, "permission-request", G_CALLBACK(PermissionRequest), browser);
   g_signal_connect(web_view, "destroy", G_CALLBACK(Destroy), browser);
 }
 
