@@ -10,6 +10,7 @@
 #include "include/wrapper/cef_closure_task.h"
 #include "platform/framework/engine/child_descriptors.h"
 #include "platform/framework/engine/context_menu.h"
+#include "platform/framework/engine/devtools_browser.h"
 #include "platform/framework/engine/dialog_callback.h"
 #include "platform/framework/engine/engine_error.h"
 #include "platform/framework/engine/engine_switches.h"
@@ -23,6 +24,7 @@
 #include "platform/framework/engine/ssl_info_impl.h"
 #include "platform/framework/engine/view_hooks.h"
 #include "platform/framework/engine/web_view_signals.h"
+#include "platform/framework/engine/widget_host.h"
 #include "platform/framework/ipc/protocol.h"
 #include "platform/framework/ipc/user_message.h"
 #include "platform/framework/ipc/value_serialization.h"
@@ -32,9 +34,6 @@
 namespace cef_engine {
 namespace {
 
-// The size of a web view that no view of the desktop holds.
-constexpr int kDefaultWidth = 800;
-constexpr int kDefaultHeight = 600;
 // Each zoom level is this much larger than the one below it.
 constexpr double kZoomStep = 1.2;
 
@@ -354,25 +353,11 @@ void BrowserImpl::Start(const std::string& url) {
 }
 
 void BrowserImpl::ShowView() {
-  GtkWidget* widget = GTK_WIDGET(web_view_);
-  const ViewHooks& hooks = GetViewHooks();
-  if (!window_info_.windowless_rendering_enabled && window_info_.parent_view && hooks.create_view) {
-    view_ = hooks.create_view(window_info_.parent_view,
-                              CefRect(window_info_.x, window_info_.y, window_info_.width, window_info_.height),
-                              window_info_.hidden != 0, widget);
-  }
-  // Without a desktop view to show it in, the engine hosts the web view in a
-  // window of its own off the screen, so pages still load, run and paint.
-  if (!gtk_widget_get_parent(widget)) {
-    host_window_ = gtk_offscreen_window_new();
-    gtk_window_set_default_size(GTK_WINDOW(host_window_), window_info_.width > 0 ? window_info_.width : kDefaultWidth,
-                                window_info_.height > 0 ? window_info_.height : kDefaultHeight);
-    gtk_container_add(GTK_CONTAINER(host_window_), widget);
-    gtk_widget_show(host_window_);
-  }
+  host_ = HostWidget(window_info_, GTK_WIDGET(web_view_));
+  view_ = host_.view;
   // A popup waits for WebKit's word that it is ready to be seen.
   if (!is_popup_)
-    gtk_widget_show(widget);
+    gtk_widget_show(GTK_WIDGET(web_view_));
 }
 
 // Navigation ---------------------------------------------------------------
@@ -604,15 +589,10 @@ void BrowserImpl::Destroy() {
   }
   for (auto& entry : frames)
     entry.second->Detach();
-  if (devtools_) {
-    devtools_->GetHost()->CloseBrowser(true);
-    devtools_ = nullptr;
-  }
-  if (view_ && GetViewHooks().destroy_view)
-    GetViewHooks().destroy_view(view_);
-  if (host_window_)
-    gtk_widget_destroy(host_window_);
-  host_window_ = nullptr;
+  if (devtools_)
+    devtools_->Destroy();
+  devtools_ = nullptr;
+  EndWidgetHost(host_);
   gtk_widget_destroy(GTK_WIDGET(web_view_));
   {
     std::lock_guard<std::mutex> lock(g_registry_mutex);
@@ -1092,23 +1072,29 @@ void BrowserImpl::RunFileDialog(FileDialogMode mode, const CefString& title, con
 }
 
 void BrowserImpl::ShowDevTools(const CefWindowInfo& window_info, CefRefPtr<CefClient> client,
-                               const CefBrowserSettings& settings, const CefPoint&) {
-  if (HasDevTools())
-    return;
-  devtools_ = Create(window_info, client, "about:blank", settings, request_context_);
+                               const CefBrowserSettings&, const CefPoint&) {
+  OnUiThread([window_info, client](BrowserImpl* self) {
+    if (self->closed_)
+      return;
+    // The open ones come to the front; the client and window given then are
+    // left unused, as the framework's clients expect.
+    if (self->HasDevTools()) {
+      self->devtools_->Show();
+      return;
+    }
+    self->devtools_ = DevToolsBrowser::Open(self->web_view_, window_info, client, self->request_context_);
+  });
 }
 
 void BrowserImpl::CloseDevTools() {
-  if (!devtools_)
-    return;
-  devtools_->GetHost()->CloseBrowser(true);
-  devtools_ = nullptr;
+  OnUiThread([](BrowserImpl* self) {
+    if (self->devtools_)
+      self->devtools_->Destroy();
+    self->devtools_ = nullptr;
+  });
 }
 
-bool BrowserImpl::HasDevTools() {
-  auto* devtools = static_cast<BrowserImpl*>(devtools_.get());
-  return devtools && !devtools->IsClosed();
-}
+bool BrowserImpl::HasDevTools() { return devtools_ && !devtools_->IsClosed(); }
 
 void BrowserImpl::SetWindowlessFrameRate(int frame_rate) { windowless_frame_rate_ = std::clamp(frame_rate, 1, 60); }
 

@@ -13,8 +13,10 @@
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
 #include "include/cef_request_context.h"
+#include "platform/framework/engine/devtools_browser.h"
 #include "platform/framework/engine/frame_impl.h"
 #include "platform/framework/engine/keys_sent_to_page.h"
+#include "platform/framework/engine/widget_host.h"
 #include "platform/framework/ipc/message.h"
 
 typedef struct _GError GError;
@@ -188,7 +190,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   const bool is_popup_;
   const CefWindowHandle opener_;
   WebKitWebView* web_view_ = nullptr;  // Ours until the browser closes.
-  GtkWidget* host_window_ = nullptr;   // When no view of the desktop holds the web view.
+  WidgetHost host_;
   CefWindowHandle view_ = nullptr;
   // Set before the browser is handed out, then only read.
   CefRefPtr<CefExtension> extension_;
@@ -207,7 +209,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   bool cursor_change_disabled_ = false;
   int windowless_frame_rate_ = 30;
   cef_state_t accessibility_state_ = STATE_DEFAULT;
-  CefRefPtr<CefBrowser> devtools_;
+  CefRefPtr<DevToolsBrowser> devtools_;
   KeysSentToPage keys_to_page_;
   // Where the open context menu was asked for.
   CefRefPtr<CefFrame> menu_frame_;

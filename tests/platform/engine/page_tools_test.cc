@@ -1,0 +1,72 @@
+// What a browser's host does for its page beyond loading it: developer
+// tools, printing, files chosen and downloaded, find. Real pages in windows
+// of their own.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include "tests/support/engine_scope.h"
+#include "tests/support/http_fixture.h"
+#include "tests/support/recording_client.h"
+#include "tests/support/screen_views.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
+
+namespace {
+
+using test_support::RunMainLoopUntil;
+
+class PageToolsTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(engine_.initialized()); }
+
+  CefRefPtr<CefBrowser> OpenPage(const std::string& html) {
+    http_.Set("/", {200, "text/html", html});
+    CefRefPtr<CefBrowser> browser = client_->OpenIn(views_.WindowInfo(), http_.Url("/"));
+    EXPECT_TRUE(client_->WaitFor("idle"));
+    return browser;
+  }
+
+  test_support::EngineScope engine_;
+  test_support::ScreenViews views_;
+  test_support::HttpFixture http_;
+  test_support::TempDir dir_;
+  CefRefPtr<test_support::RecordingClient> client_ = new test_support::RecordingClient();
+};
+
+TEST_F(PageToolsTest, DeveloperToolsOpenInTheWindowGivenAndAreReusedUntilClosed) {
+  CefRefPtr<CefBrowser> browser = OpenPage("<title>inspected</title>");
+  CefRefPtr<test_support::RecordingClient> tools = new test_support::RecordingClient();
+  CefRefPtr<CefBrowserHost> host = browser->GetHost();
+  EXPECT_FALSE(host->HasDevTools());
+  host->ShowDevTools(views_.WindowInfo(), tools, CefBrowserSettings(), CefPoint());
+  ASSERT_TRUE(tools->WaitFor("main end 200"));
+  ASSERT_EQ(tools->browsers.size(), 1u);
+  EXPECT_TRUE(host->HasDevTools());
+  // The inspector's page shows in the window the client gave.
+  GtkWidget* window = views_.WindowOf(tools->browser()->GetHost()->GetWindowHandle());
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(gtk_widget_get_visible(window));
+  EXPECT_TRUE(gtk_bin_get_child(GTK_BIN(window)));
+  EXPECT_NE(tools->browser()->GetIdentifier(), browser->GetIdentifier());
+
+  // Asked again, the open ones answer; the new client hears nothing.
+  CefRefPtr<test_support::RecordingClient> unused = new test_support::RecordingClient();
+  host->ShowDevTools(CefWindowInfo(), unused, CefBrowserSettings(), CefPoint());
+  RunMainLoopUntil([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_TRUE(unused->events.empty());
+  EXPECT_EQ(tools->browsers.size(), 1u);
+
+  host->CloseDevTools();
+  ASSERT_TRUE(tools->WaitFor("closed " + std::to_string(tools->browser()->GetIdentifier())));
+  EXPECT_FALSE(host->HasDevTools());
+  EXPECT_FALSE(views_.WindowOf(tools->browser()->GetHost()->GetWindowHandle()));
+
+  // They close with their browser too.
+  CefRefPtr<test_support::RecordingClient> again = new test_support::RecordingClient();
+  host->ShowDevTools(views_.WindowInfo(), again, CefBrowserSettings(), CefPoint());
+  ASSERT_TRUE(again->WaitFor("created"));
+  host->CloseBrowser(true);
+  EXPECT_TRUE(again->WaitFor("closed " + std::to_string(again->browser()->GetIdentifier())));
+}
+
+}  // namespace
