@@ -1,36 +1,15 @@
 #include "tests/support/x_input.h"
 
 #include <gtk/gtk.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include "tests/support/wait_until.h"
-
-extern char** environ;
+#include "tests/support/run_tool.h"
 
 namespace test_support {
 
 bool RunXdotool(const std::vector<std::string>& arguments) {
-  std::vector<std::string> command = {"timeout", "-s", "KILL", "10", "xdotool"};
+  std::vector<std::string> command = {"xdotool"};
   command.insert(command.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& argument : command)
-    argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-    return false;
-  int status = 0;
-  bool ended = false;
-  RunMainLoopUntil(
-      [&] {
-        ended = waitpid(pid, &status, WNOHANG) == pid;
-        return ended;
-      },
-      std::chrono::seconds(15));
-  if (!ended)
-    waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return RunTool(command);
 }
 
 bool PressKeys(const std::vector<std::string>& keys) {

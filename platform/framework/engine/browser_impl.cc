@@ -6,7 +6,6 @@
 #include <mutex>
 
 #include "include/base/cef_logging.h"
-#include "include/cef_stream.h"
 #include "include/wrapper/cef_closure_task.h"
 #include "platform/framework/engine/child_descriptors.h"
 #include "platform/framework/engine/context_menu.h"
@@ -17,8 +16,8 @@
 #include "platform/framework/engine/key_event.h"
 #include "platform/framework/engine/load_result.h"
 #include "platform/framework/engine/loopback_proxy.h"
-#include "platform/framework/engine/pdf_writer.h"
 #include "platform/framework/engine/pending_loads.h"
+#include "platform/framework/engine/print_operation.h"
 #include "platform/framework/engine/permission_callback.h"
 #include "platform/framework/engine/request_context_impl.h"
 #include "platform/framework/engine/ssl_info_impl.h"
@@ -195,28 +194,6 @@ CefRefPtr<CefRequest> RequestOf(WebKitURIRequest* uri_request, cef_resource_type
   request->Set(webkit_uri_request_get_uri(uri_request), method ? method : "GET", nullptr, headers);
   request->SetResourceType(type);
   return request;
-}
-
-constexpr double kPointsPerMicrometre = 72.0 / 25400.0;
-
-PdfLayout LayoutFor(const CefPdfPrintSettings& settings, const std::string& title) {
-  PdfLayout layout;
-  if (settings.page_width > 0 && settings.page_height > 0) {
-    layout.page_width = settings.page_width * kPointsPerMicrometre;
-    layout.page_height = settings.page_height * kPointsPerMicrometre;
-  }
-  if (settings.landscape)
-    std::swap(layout.page_width, layout.page_height);
-  layout.header_footer = settings.header_footer_enabled != 0;
-  layout.title = settings.header_footer_title.empty() ? title : settings.header_footer_title.ToString();
-  layout.url = settings.header_footer_url.ToString();
-  return layout;
-}
-
-// FILE thread.
-bool WritePdf(const std::string& path, const std::string& pdf) {
-  CefRefPtr<CefStreamWriter> writer = CefStreamWriter::CreateForFile(path);
-  return writer && writer->Write(pdf.data(), 1, pdf.size()) == pdf.size() && writer->Flush() == 0;
 }
 
 FileDialogRequest::Kind DialogKind(FileDialogMode mode) {
@@ -592,6 +569,7 @@ void BrowserImpl::Destroy() {
   if (devtools_)
     devtools_->Destroy();
   devtools_ = nullptr;
+  CancelPrintDialogs(web_view_);
   EndWidgetHost(host_);
   gtk_widget_destroy(GTK_WIDGET(web_view_));
   {
@@ -1017,27 +995,31 @@ void BrowserImpl::SetZoomLevel(double zoom_level) {
 }
 
 void BrowserImpl::Print() {
-  cef_internal::FrameworkState& state = cef_internal::State();
-  std::lock_guard<std::mutex> lock(state.mutex);
-  state.print_requests.push_back(identifier_);
+  {
+    cef_internal::FrameworkState& state = cef_internal::State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.print_requests.push_back(identifier_);
+  }
+  // Later, so the caller goes on while the dialog is up.
+  CefRefPtr<BrowserImpl> self(this);
+  CefPostTask(TID_UI, base::Closure([self] {
+    if (!self->closed_)
+      RunPrintDialog(self->web_view_);
+  }));
 }
 
 void BrowserImpl::PrintToPDF(const CefString& path, const CefPdfPrintSettings& settings,
                              CefRefPtr<CefPdfPrintCallback> callback) {
   const std::string file = path.ToString();
   OnUiThread([file, settings, callback](BrowserImpl* self) {
-    CefRefPtr<BrowserImpl> browser(self);
-    const ipc::Message question = ipc::MessageWriter(ipc::kGetText).Int64(self->main_frame_->GetIdentifier()).Take();
-    self->AskPage(question, [browser, file, settings, callback](const std::string& text) {
-      // The page told the title before it answered, so WebKit knows it now.
-      const char* title = browser->closed_ ? nullptr : webkit_web_view_get_title(browser->web_view_);
-      const PdfLayout layout = LayoutFor(settings, title ? title : "");
-      CefPostTask(TID_FILE, base::Closure([file, layout, callback, text] {
-        const bool ok = WritePdf(file, MakeTextPdf(text, layout));
-        if (callback)
-          CefPostTask(TID_UI, base::Closure([callback, file, ok] { callback->OnPdfPrintFinished(file, ok); }));
-      }));
-    });
+    auto done = [file, callback](bool ok) {
+      if (callback)
+        callback->OnPdfPrintFinished(file, ok);
+    };
+    if (self->closed_)
+      done(false);
+    else
+      PrintToPdf(self->web_view_, file, settings, done);
   });
 }
 

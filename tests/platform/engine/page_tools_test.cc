@@ -5,8 +5,11 @@
 #include <gtk/gtk.h>
 
 #include "tests/support/engine_scope.h"
+#include "include/test/cef_framework_testing.h"
 #include "tests/support/http_fixture.h"
+#include "tests/support/print_dialog.h"
 #include "tests/support/recording_client.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/screen_views.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
@@ -67,6 +70,27 @@ TEST_F(PageToolsTest, DeveloperToolsOpenInTheWindowGivenAndAreReusedUntilClosed)
   ASSERT_TRUE(again->WaitFor("created"));
   host->CloseBrowser(true);
   EXPECT_TRUE(again->WaitFor("closed " + std::to_string(again->browser()->GetIdentifier())));
+}
+
+TEST_F(PageToolsTest, PrintShowsTheDialogOfTheBrowsersWindowAndPrintsAsAnswered) {
+  CefRefPtr<CefBrowser> browser = OpenPage("<meta charset=utf-8><title>Receipt</title><p>商户合计 Total 12,50</p>");
+  GtkWidget* window = views_.WindowOf(browser->GetHost()->GetWindowHandle());
+  cef_testing::ResetRecords();
+  {
+    test_support::PrintDialogAnswer cancel("");
+    browser->GetHost()->Print();
+    ASSERT_TRUE(RunMainLoopUntil([&] { return cancel.answered(); }));
+    EXPECT_EQ(GTK_WIDGET(cancel.parent()), window);
+  }
+  EXPECT_EQ(cef_testing::PrintRequests(), std::vector<int>{browser->GetIdentifier()});
+
+  test_support::PrintDialogAnswer to_file(dir_.Child("printed.pdf"));
+  browser->GetHost()->Print();
+  std::string text;
+  EXPECT_TRUE(RunMainLoopUntil([&] {
+    return to_file.answered() && test_support::RunTool({"pdftotext", dir_.Child("printed.pdf"), "-"}, &text) &&
+           text.find("商户合计 Total 12,50") != std::string::npos;
+  })) << text;
 }
 
 }  // namespace
