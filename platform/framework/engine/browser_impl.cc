@@ -889,6 +889,38 @@ void BrowserImpl::RunMenuCommand(int command_id) {
   }
 }
 
+// Files a page asks for ----------------------------------------------------------
+
+void BrowserImpl::OnRunFileChooser(WebKitFileChooserRequest* chooser) {
+  FileDialogRequest request;
+  request.kind = webkit_file_chooser_request_get_select_multiple(chooser) ? FileDialogRequest::Kind::kOpenMultiple
+                                                                           : FileDialogRequest::Kind::kOpen;
+  if (const char* const* types = webkit_file_chooser_request_get_mime_types(chooser)) {
+    for (; *types; ++types)
+      request.accept_filters.push_back(*types);
+  }
+  const char* const* selected = webkit_file_chooser_request_get_selected_files(chooser);
+  if (selected && *selected)
+    request.default_path = *selected;
+  g_object_ref(chooser);
+  auto done = [chooser](const FileDialogAnswer& answer) {
+    if (answer.paths.empty()) {
+      webkit_file_chooser_request_cancel(chooser);
+    } else {
+      std::vector<const char*> paths;
+      for (const std::string& path : answer.paths)
+        paths.push_back(path.c_str());
+      paths.push_back(nullptr);
+      webkit_file_chooser_request_select_files(chooser, paths.data());
+    }
+    g_object_unref(chooser);
+  };
+  if (const auto& run = GetViewHooks().run_file_dialog)
+    run(request, done);
+  else
+    done(FileDialogAnswer());
+}
+
 // Permissions ---------------------------------------------------------------------
 
 bool BrowserImpl::OnPermissionRequest(WebKitPermissionRequest* request) {

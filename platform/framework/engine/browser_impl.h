@@ -26,6 +26,7 @@ typedef struct _WebKitContextMenu WebKitContextMenu;
 typedef struct _WebKitHitTestResult WebKitHitTestResult;
 typedef struct _GTlsCertificate GTlsCertificate;
 typedef struct _GtkWidget GtkWidget;
+typedef struct _WebKitFileChooserRequest WebKitFileChooserRequest;
 typedef struct _WebKitNavigationAction WebKitNavigationAction;
 typedef struct _WebKitPermissionRequest WebKitPermissionRequest;
 typedef struct _WebKitResponsePolicyDecision WebKitResponsePolicyDecision;
@@ -151,6 +152,8 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   // True when the request is answered (now or later); WebKit denies the
   // others.
   bool OnPermissionRequest(WebKitPermissionRequest* request);
+  // A page's file input asks for files: the desktop's file dialog answers.
+  void OnRunFileChooser(WebKitFileChooserRequest* request);
   void OnWidgetDestroyed();
 
  private:

@@ -103,6 +103,11 @@ gboolean PermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpo
   return Of(browser)->OnPermissionRequest(request);
 }
 
+gboolean RunFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer browser) {
+  Of(browser)->OnRunFileChooser(request);
+  return TRUE;
+}
+
 void Destroy(GtkWidget*, gpointer browser) { Of(browser)->OnWidgetDestroyed(); }
 
 }  // namespace
@@ -129,6 +134,7 @@ void ConnectWebViewSignals(WebKitWebView* web_view, BrowserImpl* browser) {
   g_signal_connect(web_view, "context-menu", G_CALLBACK(ContextMenu), browser);
   g_signal_connect(web_view, "context-menu-dismissed", G_CALLBACK(ContextMenuDismissed), browser);
   g_signal_connect(web_view, "permission-request", G_CALLBACK(PermissionRequest), browser);
+  g_signal_connect(web_view, "run-file-chooser", G_CALLBACK(RunFileChooser), browser);
   g_signal_connect(web_view, "destroy", G_CALLBACK(Destroy), browser);
 }
 

@@ -13,6 +13,7 @@
 #include "tests/support/screen_views.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/x_input.h"
 
 namespace {
 
@@ -91,6 +92,42 @@ TEST_F(PageToolsTest, PrintShowsTheDialogOfTheBrowsersWindowAndPrintsAsAnswered)
     return to_file.answered() && test_support::RunTool({"pdftotext", dir_.Child("printed.pdf"), "-"}, &text) &&
            text.find("商户合计 Total 12,50") != std::string::npos;
   })) << text;
+}
+
+TEST_F(PageToolsTest, AFileInputGetsTheFilesTheDesktopsDialogChooses) {
+  CefRefPtr<CefBrowser> browser = OpenPage(
+      "<body style='margin:0'><input id=files type=file multiple accept='.txt,text/csv' "
+      "style='position:absolute;left:0;top:0;width:300px;height:60px'></body>");
+  test_support::WriteFile(dir_.Child("a.txt"), "a");
+  test_support::WriteFile(dir_.Child("b.csv"), "b,c");
+  std::vector<cef_engine::FileDialogRequest> asked;
+  std::vector<std::string> answer = {dir_.Child("a.txt"), dir_.Child("b.csv")};
+  views_.run_file_dialog = [&](const cef_engine::FileDialogRequest& request,
+                               std::function<void(const cef_engine::FileDialogAnswer&)> done) {
+    asked.push_back(request);
+    cef_engine::FileDialogAnswer chosen;
+    chosen.paths = answer;
+    done(chosen);
+  };
+  GtkWidget* web_view = gtk_bin_get_child(GTK_BIN(views_.WindowOf(browser->GetHost()->GetWindowHandle())));
+  ASSERT_TRUE(views_.WaitForFocus(browser->GetHost()->GetWindowHandle()));
+  // Only a person's click opens a file input.
+  ASSERT_TRUE(test_support::ClickInWidget(web_view, 40, 30));
+  ASSERT_TRUE(RunMainLoopUntil([&] {
+    return client_->Evaluate("Array.from(files.files).map(f => f.name + ':' + f.size).join()") == "a.txt:1,b.csv:3";
+  }));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].kind, cef_engine::FileDialogRequest::Kind::kOpenMultiple);
+  EXPECT_NE(std::find(asked[0].accept_filters.begin(), asked[0].accept_filters.end(), "text/csv"),
+            asked[0].accept_filters.end());
+
+  // Dismissed, the dialog leaves the input as it was.
+  answer.clear();
+  client_->Evaluate("(files.oncancel = () => document.title = 'cancelled', 1)");
+  ASSERT_TRUE(test_support::ClickInWidget(web_view, 40, 30));
+  ASSERT_TRUE(client_->WaitFor("title cancelled"));
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_EQ(client_->Evaluate("files.files.length"), "2");
 }
 
 }  // namespace
