@@ -486,21 +486,39 @@ void BrowserImpl::OnCertificateError(const std::string& failing_uri, GTlsCertifi
   }
 }
 
-bool BrowserImpl::OnMainOrSubFrameResponse(WebKitResponsePolicyDecision* decision) {
+namespace {
+
+// The framework saves what a page cannot show, and what its server says is
+// an attachment.
+bool IsDownload(WebKitResponsePolicyDecision* decision) {
+  if (!webkit_response_policy_decision_is_mime_type_supported(decision))
+    return true;
+  WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
+  SoupMessageHeaders* headers = response ? webkit_uri_response_get_http_headers(response) : nullptr;
+  const char* disposition = headers ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
+  return disposition && g_ascii_strncasecmp(disposition, "attachment", 10) == 0;
+}
+
+}  // namespace
+
+BrowserImpl::ResponsePolicy BrowserImpl::OnMainOrSubFrameResponse(WebKitResponsePolicyDecision* decision) {
   CefRefPtr<CefClient> client = Client();
   CefRefPtr<CefRequestHandler> handler = client ? client->GetRequestHandler() : nullptr;
-  if (!handler)
-    return false;
-  const bool main = webkit_response_policy_decision_is_main_frame_main_resource(decision);
-  // WebKit does not say which sub-frame navigates; the client gets a frame
-  // that stands for it, of the main frame and with no identifier.
-  CefRefPtr<FrameImpl> frame = main ? main_frame_ : new FrameImpl(this, 0, main_frame_->GetIdentifier(), "");
-  CefRefPtr<CefRequest> request =
-      RequestOf(webkit_response_policy_decision_get_request(decision), main ? RT_MAIN_FRAME : RT_SUB_FRAME);
-  const bool cancel = handler->OnBeforeBrowse(this, frame, request, false);
-  if (!main)
-    frame->Detach();
-  return cancel;
+  bool cancel = false;
+  if (handler) {
+    const bool main = webkit_response_policy_decision_is_main_frame_main_resource(decision);
+    // WebKit does not say which sub-frame navigates; the client gets a frame
+    // that stands for it, of the main frame and with no identifier.
+    CefRefPtr<FrameImpl> frame = main ? main_frame_ : new FrameImpl(this, 0, main_frame_->GetIdentifier(), "");
+    CefRefPtr<CefRequest> request =
+        RequestOf(webkit_response_policy_decision_get_request(decision), main ? RT_MAIN_FRAME : RT_SUB_FRAME);
+    cancel = handler->OnBeforeBrowse(this, frame, request, false);
+    if (!main)
+      frame->Detach();
+  }
+  if (cancel)
+    return ResponsePolicy::kIgnore;
+  return IsDownload(decision) ? ResponsePolicy::kDownload : ResponsePolicy::kShow;
 }
 
 // Popups and closing ----------------------------------------------------------

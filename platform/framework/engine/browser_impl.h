@@ -131,8 +131,9 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   void OnLoadFinished();
   void OnLoadFailed(const std::string& failing_uri, const GError* error);
   void OnCertificateError(const std::string& failing_uri, GTlsCertificate* certificate, unsigned errors);
-  // True when the client cancels the navigation.
-  bool OnMainOrSubFrameResponse(WebKitResponsePolicyDecision* decision);
+  // What becomes of a frame's document once its response has come.
+  enum class ResponsePolicy { kShow, kIgnore, kDownload };
+  ResponsePolicy OnMainOrSubFrameResponse(WebKitResponsePolicyDecision* decision);
   // The popup's web view, or null when the client declines it.
   GtkWidget* OnPopup(WebKitNavigationAction* action);
   void OnReadyToShow();

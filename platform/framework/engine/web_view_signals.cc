@@ -39,10 +39,19 @@ gboolean LoadFailedWithTlsErrors(WebKitWebView*, gchar* failing_uri, GTlsCertifi
 
 gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                       gpointer browser) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE ||
-      !Of(browser)->OnMainOrSubFrameResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision)))
+  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
     return FALSE;
-  webkit_policy_decision_ignore(decision);
+  switch (Of(browser)->OnMainOrSubFrameResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
+    case BrowserImpl::ResponsePolicy::kShow:
+      webkit_policy_decision_use(decision);
+      break;
+    case BrowserImpl::ResponsePolicy::kIgnore:
+      webkit_policy_decision_ignore(decision);
+      break;
+    case BrowserImpl::ResponsePolicy::kDownload:
+      webkit_policy_decision_download(decision);
+      break;
+  }
   return TRUE;
 }
 

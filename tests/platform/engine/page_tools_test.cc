@@ -130,4 +130,71 @@ TEST_F(PageToolsTest, AFileInputGetsTheFilesTheDesktopsDialogChooses) {
   EXPECT_EQ(client_->Evaluate("files.files.length"), "2");
 }
 
+class DownloadClient : public test_support::RecordingClient, public CefDownloadHandler {
+ public:
+  CefRefPtr<CefDownloadHandler> GetDownloadHandler() override { return this; }
+
+  void OnBeforeDownload(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem> item, const CefString& suggested_name,
+                        CefRefPtr<CefBeforeDownloadCallback> callback) override {
+    events.push_back("before download " + suggested_name.ToString() + " " + item->GetURL().ToString());
+    if (!drop)
+      callback->Continue(path, show_dialog);
+  }
+  void OnDownloadUpdated(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem> item,
+                         CefRefPtr<CefDownloadItemCallback>) override {
+    items.push_back(item);
+    if (item->IsComplete())
+      events.push_back("complete " + item->GetFullPath().ToString() + " " + std::to_string(item->GetReceivedBytes()) +
+                       "/" + std::to_string(item->GetTotalBytes()));
+    if (item->IsCanceled())
+      events.push_back("canceled");
+  }
+
+  std::string path;
+  bool show_dialog = false;
+  // Leaves the callback unanswered.
+  bool drop = false;
+  std::vector<CefRefPtr<CefDownloadItem>> items;
+};
+
+TEST_F(PageToolsTest, DownloadsGoWhereTheClientOrTheDialogSaysAndStopUnlessContinued) {
+  http_.Set("/file.bin", {200, "application/octet-stream", "0123456789"});
+  CefRefPtr<DownloadClient> client = new DownloadClient();
+  client_ = client;
+  CefRefPtr<CefBrowser> browser = OpenPage("<p>downloads</p>");
+  client->path = dir_.Child("saved.bin");
+  browser->GetMainFrame()->LoadURL(http_.Url("/file.bin"));
+  ASSERT_TRUE(client->WaitFor("complete " + dir_.Child("saved.bin") + " 10/10"));
+  EXPECT_TRUE(client->Saw("before download file.bin " + http_.Url("/file.bin")));
+  EXPECT_EQ(test_support::ReadFile(dir_.Child("saved.bin")), "0123456789");
+  EXPECT_TRUE(client->items.front()->IsInProgress());
+  EXPECT_EQ(client->items.front()->GetSuggestedFileName().ToString(), "file.bin");
+  EXPECT_EQ(client->items.front()->GetMimeType().ToString(), "application/octet-stream");
+
+  // Without a path, the dialog asks where; its answer is where it goes.
+  std::vector<cef_engine::FileDialogRequest> asked;
+  views_.run_file_dialog = [&](const cef_engine::FileDialogRequest& request,
+                               std::function<void(const cef_engine::FileDialogAnswer&)> done) {
+    asked.push_back(request);
+    cef_engine::FileDialogAnswer answer;
+    answer.paths = {dir_.Child("chosen.bin")};
+    done(answer);
+  };
+  client->path.clear();
+  client->show_dialog = true;
+  browser->GetMainFrame()->LoadURL(http_.Url("/file.bin"));
+  ASSERT_TRUE(client->WaitFor("complete " + dir_.Child("chosen.bin") + " 10/10"));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].kind, cef_engine::FileDialogRequest::Kind::kSave);
+  EXPECT_EQ(asked[0].default_path, "file.bin");
+  EXPECT_EQ(test_support::ReadFile(dir_.Child("chosen.bin")), "0123456789");
+
+  // Left unanswered, it stops.
+  client->drop = true;
+  client->Clear();
+  browser->GetMainFrame()->LoadURL(http_.Url("/file.bin"));
+  EXPECT_TRUE(client->WaitFor("canceled"));
+  EXPECT_FALSE(client->Saw("complete"));
+}
+
 }  // namespace
