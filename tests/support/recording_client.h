@@ -22,6 +22,8 @@ class RecordingClient : public CefClient,
                         public CefJSDialogHandler {
  public:
   using ResourceFunction = std::function<CefRefPtr<CefResourceHandler>(CefRefPtr<CefRequest> request)>;
+  // True when it answers the certificate error through `callback`.
+  using CertificateFunction = std::function<bool(CefRefPtr<CefRequestCallback> callback)>;
   using DialogFunction = std::function<bool(cef_jsdialog_type_t type, const std::string& text,
                                             CefRefPtr<CefJSDialogCallback> callback)>;
 
@@ -51,6 +53,8 @@ class RecordingClient : public CefClient,
   ResourceFunction resources;
   CefRefPtr<CefResponseFilter> filter;
   DialogFunction dialogs;
+  // Without one, certificate errors are declined at once.
+  CertificateFunction certificates;
   // Hears the page's queries and the browser's ends, as the shell's client
   // handler makes it.
   CefRefPtr<CefMessageRouterBrowserSide> router;

@@ -157,13 +157,28 @@ cef_errorcode_t CertificateErrorOf(unsigned errors) {
   return ERR_CERT_INVALID;
 }
 
-// Until the road that lets a client accept a bad certificate is built, a
-// certificate error always ends the load; the client's answer changes
-// nothing.
+// The client's answer to a certificate error of load `serial`; dropped
+// unanswered, the load fails.
 class CertificateErrorCallback : public CefRequestCallback {
  public:
-  void Continue(bool) override {}
-  void Cancel() override {}
+  CertificateErrorCallback(CefRefPtr<BrowserImpl> browser, uint64_t serial) : browser_(browser), serial_(serial) {}
+  ~CertificateErrorCallback() override { Answer(false); }
+
+  void Continue(bool allow) override { Answer(allow); }
+  void Cancel() override { Answer(false); }
+
+ private:
+  void Answer(bool allow) {
+    if (answered_.exchange(true))
+      return;
+    CefRefPtr<BrowserImpl> browser = browser_;
+    const uint64_t serial = serial_;
+    CefPostTask(TID_UI, base::Closure([browser, serial, allow] { browser->OnCertificateAnswer(serial, allow); }));
+  }
+
+  const CefRefPtr<BrowserImpl> browser_;
+  const uint64_t serial_;
+  std::atomic<bool> answered_{false};
 
   IMPLEMENT_REFCOUNTING(CertificateErrorCallback);
 };
@@ -421,6 +436,8 @@ void BrowserImpl::UpdateLoadingState(bool loading) {
 }
 
 void BrowserImpl::OnLoadStarted() {
+  ++load_serial_;
+  ForgetAwaitedCertificate();
   provisional_ = true;
   load_failed_ = false;
   last_tls_error_ = 0;
@@ -441,6 +458,9 @@ void BrowserImpl::OnLoadCommitted() {
 
 void BrowserImpl::OnLoadFinished() {
   provisional_ = false;
+  // The load goes on once the client has answered for its certificate.
+  if (awaited_certificate_.certificate)
+    return;
   if (!load_failed_) {
     WebKitWebResource* resource = webkit_web_view_get_main_resource(web_view_);
     WebKitURIResponse* response = resource ? webkit_web_resource_get_response(resource) : nullptr;
@@ -476,14 +496,55 @@ void BrowserImpl::OnLoadFailed(const std::string& failing_uri, const GError* err
     load->OnLoadError(this, main_frame_, code, ErrorText(code), failing_uri);
 }
 
-void BrowserImpl::OnCertificateError(const std::string& failing_uri, GTlsCertificate* certificate, unsigned errors) {
+bool BrowserImpl::OnCertificateError(const std::string& failing_uri, GTlsCertificate* certificate, unsigned errors) {
   last_tls_error_ = CertificateErrorOf(errors);
   CefRefPtr<CefClient> client = Client();
   CefRefPtr<CefRequestHandler> handler = client ? client->GetRequestHandler() : nullptr;
-  if (handler) {
-    handler->OnCertificateError(this, static_cast<cef_errorcode_t>(last_tls_error_), failing_uri,
-                                MakeSSLInfo(certificate, last_tls_error_), new CertificateErrorCallback());
+  if (!handler)
+    return false;
+  const uint64_t serial = load_serial_;
+  // Until the client answers, the load neither ends nor fails.
+  awaited_certificate_ = {failing_uri, G_TLS_CERTIFICATE(g_object_ref(certificate))};
+  if (handler->OnCertificateError(this, static_cast<cef_errorcode_t>(last_tls_error_), failing_uri,
+                                  MakeSSLInfo(certificate, last_tls_error_),
+                                  new CertificateErrorCallback(this, serial)))
+    return true;
+  // Declined at once: WebKit reports the failure itself.
+  ForgetAwaitedCertificate();
+  return false;
+}
+
+void BrowserImpl::OnCertificateAnswer(uint64_t serial, bool allow) {
+  // Answers to a load that has given way to another change nothing.
+  if (closed_ || serial != load_serial_ || !awaited_certificate_.certificate)
+    return;
+  const std::string uri = awaited_certificate_.uri;
+  if (allow) {
+    GUri* parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr);
+    const char* host = parsed ? g_uri_get_host(parsed) : nullptr;
+    if (host) {
+      webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(web_view_),
+                                                        awaited_certificate_.certificate, host);
+    }
+    if (parsed)
+      g_uri_unref(parsed);
+    ForgetAwaitedCertificate();
+    if (host) {
+      webkit_web_view_load_uri(web_view_, uri.c_str());
+      return;
+    }
   }
+  ForgetAwaitedCertificate();
+  GError* error = g_error_new_literal(G_TLS_ERROR, G_TLS_ERROR_BAD_CERTIFICATE, "certificate not accepted");
+  OnLoadFailed(uri, error);
+  g_error_free(error);
+  UpdateLoadingState(webkit_web_view_is_loading(web_view_));
+}
+
+void BrowserImpl::ForgetAwaitedCertificate() {
+  if (awaited_certificate_.certificate)
+    g_object_unref(awaited_certificate_.certificate);
+  awaited_certificate_ = {};
 }
 
 namespace {
@@ -588,6 +649,7 @@ void BrowserImpl::Destroy() {
     devtools_->Destroy();
   devtools_ = nullptr;
   CancelPrintDialogs(web_view_);
+  ForgetAwaitedCertificate();
   EndWidgetHost(host_);
   gtk_widget_destroy(GTK_WIDGET(web_view_));
   {

@@ -130,7 +130,13 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   void OnLoadCommitted();
   void OnLoadFinished();
   void OnLoadFailed(const std::string& failing_uri, const GError* error);
-  void OnCertificateError(const std::string& failing_uri, GTlsCertificate* certificate, unsigned errors);
+  // True when the client answers later (OnCertificateAnswer); WebKit ends
+  // the others as failed.
+  bool OnCertificateError(const std::string& failing_uri, GTlsCertificate* certificate, unsigned errors);
+  // The client's answer for the certificate of load `serial`: allowed, the
+  // certificate is trusted for its host and the load made again; else the
+  // load fails. UI thread.
+  void OnCertificateAnswer(uint64_t serial, bool allow);
   // What becomes of a frame's document once its response has come.
   enum class ResponsePolicy { kShow, kIgnore, kDownload };
   ResponsePolicy OnMainOrSubFrameResponse(WebKitResponsePolicyDecision* decision);
@@ -167,6 +173,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   void Start(const std::string& url);
   void ShowView();
   void UpdateLoadingState(bool loading);
+  void ForgetAwaitedCertificate();
   CefRefPtr<FrameImpl> FindFrame(int64_t identifier);
   void DropSubFrames();
   void OnFrameDocument(ipc::MessageReader& reader);
@@ -208,6 +215,13 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   bool load_failed_ = false;
   bool provisional_ = false;
   int last_tls_error_ = 0;
+  // Counts the loads, so late answers find out whether theirs is current.
+  uint64_t load_serial_ = 0;
+  // The load waiting for the client's answer about its certificate.
+  struct AwaitedCertificate {
+    std::string uri;
+    GTlsCertificate* certificate = nullptr;
+  } awaited_certificate_;
   std::atomic<bool> closed_{false};
   bool hidden_ = false;
   bool cursor_change_disabled_ = false;

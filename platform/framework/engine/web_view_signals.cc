@@ -33,8 +33,7 @@ gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError*
 
 gboolean LoadFailedWithTlsErrors(WebKitWebView*, gchar* failing_uri, GTlsCertificate* certificate,
                                  GTlsCertificateFlags errors, gpointer browser) {
-  Of(browser)->OnCertificateError(failing_uri ? failing_uri : "", certificate, errors);
-  return FALSE;
+  return Of(browser)->OnCertificateError(failing_uri ? failing_uri : "", certificate, errors);
 }
 
 gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
