@@ -631,6 +631,12 @@ void BrowserImpl::OnPageClose() {
   Destroy();
 }
 
+void BrowserImpl::OnFocusLeaving(bool next) {
+  CefRefPtr<CefClient> client = Client();
+  if (CefRefPtr<CefFocusHandler> focus = client ? client->GetFocusHandler() : nullptr)
+    focus->OnTakeFocus(this, next);
+}
+
 void BrowserImpl::OnWidgetDestroyed() { Destroy(); }
 
 void BrowserImpl::Destroy() {

@@ -161,6 +161,8 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   bool OnPermissionRequest(WebKitPermissionRequest* request);
   // A page's file input asks for files: the desktop's file dialog answers.
   void OnRunFileChooser(WebKitFileChooserRequest* request);
+  // The focus leaves the page with Tab (`next`) or Shift+Tab.
+  void OnFocusLeaving(bool next);
   void OnWidgetDestroyed();
 
  private:

@@ -116,6 +116,14 @@ gboolean RunFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpoin
   return TRUE;
 }
 
+gboolean Focus(GtkWidget* widget, GtkDirectionType direction, gpointer browser) {
+  // Asked to move the focus on while holding it: the page has passed the
+  // last (or first) of its own elements.
+  if (gtk_widget_has_focus(widget) && (direction == GTK_DIR_TAB_FORWARD || direction == GTK_DIR_TAB_BACKWARD))
+    Of(browser)->OnFocusLeaving(direction == GTK_DIR_TAB_FORWARD);
+  return FALSE;
+}
+
 void Destroy(GtkWidget*, gpointer browser) { Of(browser)->OnWidgetDestroyed(); }
 
 }  // namespace
@@ -143,6 +151,7 @@ void ConnectWebViewSignals(WebKitWebView* web_view, BrowserImpl* browser) {
   g_signal_connect(web_view, "context-menu-dismissed", G_CALLBACK(ContextMenuDismissed), browser);
   g_signal_connect(web_view, "permission-request", G_CALLBACK(PermissionRequest), browser);
   g_signal_connect(web_view, "run-file-chooser", G_CALLBACK(RunFileChooser), browser);
+  g_signal_connect(web_view, "focus", G_CALLBACK(Focus), browser);
   g_signal_connect(web_view, "destroy", G_CALLBACK(Destroy), browser);
 }
 

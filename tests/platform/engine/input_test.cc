@@ -24,7 +24,8 @@ constexpr uint32_t kShiftControlCommand = EVENTFLAG_SHIFT_DOWN | EVENTFLAG_CONTR
 
 class InputClient : public test_support::RecordingClient,
                     public CefKeyboardHandler,
-                    public CefContextMenuHandler {
+                    public CefContextMenuHandler,
+                    public CefFocusHandler {
  public:
   struct Key {
     cef_key_event_type_t type;
@@ -36,6 +37,9 @@ class InputClient : public test_support::RecordingClient,
 
   CefRefPtr<CefKeyboardHandler> GetKeyboardHandler() override { return this; }
   CefRefPtr<CefContextMenuHandler> GetContextMenuHandler() override { return this; }
+  CefRefPtr<CefFocusHandler> GetFocusHandler() override { return this; }
+
+  void OnTakeFocus(CefRefPtr<CefBrowser>, bool next) override { events.push_back(next ? "focus next" : "focus back"); }
 
   bool OnPreKeyEvent(CefRefPtr<CefBrowser>, const CefKeyEvent& event, CefEventHandle os_event, bool*) override {
     EXPECT_TRUE(os_event);
@@ -189,6 +193,24 @@ TEST_F(InputTest, KeysTheDesktopSendsTakeTheSameRoad) {
   }
   EXPECT_TRUE(RunMainLoopUntil([&] { return client_->Evaluate("document.getElementById('field').value") == "ac"; }));
   EXPECT_EQ(InputClient::Downs(client_->before_page, 'B').size(), 1u);
+}
+
+TEST_F(InputTest, TabbingPastThePagesLastOrFirstFieldHandsTheFocusOn) {
+  ASSERT_TRUE(test_support::ClickInWidget(WebView(), 20, 20));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return client_->Evaluate("document.activeElement.id") == "field"; }));
+  // Inside the page, moving from one field to another, the focus stays.
+  ASSERT_TRUE(client_->Evaluate("(document.body.insertAdjacentHTML('beforeend', '<input id=second>'), 'added')") ==
+              "added");
+  ASSERT_TRUE(test_support::PressKeys({"Tab"}));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return client_->Evaluate("document.activeElement.id") == "second"; }));
+  EXPECT_FALSE(client_->Saw("focus next"));
+  ASSERT_TRUE(test_support::PressKeys({"Tab"}));
+  ASSERT_TRUE(client_->WaitFor("focus next"));
+  EXPECT_FALSE(client_->Saw("focus back"));
+  ASSERT_TRUE(test_support::ClickInWidget(WebView(), 20, 20));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return client_->Evaluate("document.activeElement.id") == "field"; }));
+  ASSERT_TRUE(test_support::PressKeys({"shift+Tab"}));
+  EXPECT_TRUE(client_->WaitFor("focus back"));
 }
 
 TEST_F(InputTest, ARightClickGivesTheMenuItsPlaceAndAClearedMenuShowsNothing) {
