@@ -21,6 +21,13 @@ CefRefPtr<CefBrowser> RecordingClient::Open(const std::string& url, CefRefPtr<Ce
   return browsers.size() > known ? browsers[known] : nullptr;
 }
 
+CefRefPtr<CefBrowser> RecordingClient::OpenIn(const CefWindowInfo& window_info, const std::string& url) {
+  const size_t known = browsers.size();
+  CefBrowserHost::CreateBrowser(window_info, this, url, CefBrowserSettings(), nullptr);
+  RunMainLoopUntil([&] { return browsers.size() > known; });
+  return browsers.size() > known ? browsers[known] : nullptr;
+}
+
 bool RecordingClient::Saw(const std::string& event) const {
   return std::find(events.begin(), events.end(), event) != events.end();
 }
@@ -154,11 +161,11 @@ void RecordingClient::OnProtocolExecution(CefRefPtr<CefBrowser>, const CefString
 
 bool RecordingClient::OnCertificateError(CefRefPtr<CefBrowser>, cef_errorcode_t cert_error,
                                          const CefString& request_url, CefRefPtr<CefSSLInfo> ssl_info,
-                                         CefRefPtr<CefRequestCallback>) {
+                                         CefRefPtr<CefRequestCallback> callback) {
   CefRefPtr<CefX509Certificate> certificate = ssl_info ? ssl_info->GetX509Certificate() : nullptr;
   events.push_back("certificate " + std::to_string(cert_error) + " " + request_url.ToString() + " " +
                    (certificate ? certificate->GetSubject()->GetDisplayName().ToString() : "-"));
-  return false;
+  return certificates && certificates(callback);
 }
 
 void RecordingClient::OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser, cef_termination_status_t status) {

@@ -22,11 +22,15 @@ class RecordingClient : public CefClient,
                         public CefJSDialogHandler {
  public:
   using ResourceFunction = std::function<CefRefPtr<CefResourceHandler>(CefRefPtr<CefRequest> request)>;
+  // True when it answers the certificate error through `callback`.
+  using CertificateFunction = std::function<bool(CefRefPtr<CefRequestCallback> callback)>;
   using DialogFunction = std::function<bool(cef_jsdialog_type_t type, const std::string& text,
                                             CefRefPtr<CefJSDialogCallback> callback)>;
 
   // Creates a browser and waits until the framework reports it.
   CefRefPtr<CefBrowser> Open(const std::string& url, CefRefPtr<CefRequestContext> context = nullptr);
+  // The same in the view `window_info` names.
+  CefRefPtr<CefBrowser> OpenIn(const CefWindowInfo& window_info, const std::string& url);
   // Runs the main loop until `event` has been recorded; false after a while,
   // with the events seen written to standard error.
   bool WaitFor(const std::string& event);
@@ -49,6 +53,8 @@ class RecordingClient : public CefClient,
   ResourceFunction resources;
   CefRefPtr<CefResponseFilter> filter;
   DialogFunction dialogs;
+  // Without one, certificate errors are declined at once.
+  CertificateFunction certificates;
   // Hears the page's queries and the browser's ends, as the shell's client
   // handler makes it.
   CefRefPtr<CefMessageRouterBrowserSide> router;

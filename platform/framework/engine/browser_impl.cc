@@ -6,19 +6,24 @@
 #include <mutex>
 
 #include "include/base/cef_logging.h"
-#include "include/cef_stream.h"
 #include "include/wrapper/cef_closure_task.h"
 #include "platform/framework/engine/child_descriptors.h"
+#include "platform/framework/engine/context_menu.h"
+#include "platform/framework/engine/devtools_browser.h"
 #include "platform/framework/engine/dialog_callback.h"
 #include "platform/framework/engine/engine_error.h"
+#include "platform/framework/engine/engine_switches.h"
+#include "platform/framework/engine/key_event.h"
 #include "platform/framework/engine/load_result.h"
 #include "platform/framework/engine/loopback_proxy.h"
-#include "platform/framework/engine/pdf_writer.h"
 #include "platform/framework/engine/pending_loads.h"
+#include "platform/framework/engine/print_operation.h"
+#include "platform/framework/engine/permission_callback.h"
 #include "platform/framework/engine/request_context_impl.h"
 #include "platform/framework/engine/ssl_info_impl.h"
 #include "platform/framework/engine/view_hooks.h"
 #include "platform/framework/engine/web_view_signals.h"
+#include "platform/framework/engine/widget_host.h"
 #include "platform/framework/ipc/protocol.h"
 #include "platform/framework/ipc/user_message.h"
 #include "platform/framework/ipc/value_serialization.h"
@@ -28,9 +33,6 @@
 namespace cef_engine {
 namespace {
 
-// The size of a web view that no view of the desktop holds.
-constexpr int kDefaultWidth = 800;
-constexpr int kDefaultHeight = 600;
 // Each zoom level is this much larger than the one below it.
 constexpr double kZoomStep = 1.2;
 
@@ -61,6 +63,12 @@ WebKitSettings* NewSettings(const CefBrowserSettings& browser_settings, const Ce
   webkit_settings_set_javascript_can_access_clipboard(settings,
                                                       Enabled(browser_settings.javascript_access_clipboard, false));
   webkit_settings_set_enable_html5_local_storage(settings, Enabled(browser_settings.local_storage, true));
+  const EngineSwitches switches = ReadEngineSwitches();
+  webkit_settings_set_disable_web_security(
+      settings, switches.disable_web_security || !Enabled(browser_settings.web_security, true));
+  webkit_settings_set_enable_media_stream(settings, switches.enable_media_stream);
+  // WebKit's inspector is the framework's developer tools.
+  webkit_settings_set_enable_developer_extras(settings, TRUE);
   if (!browser_settings.default_encoding.empty())
     webkit_settings_set_default_charset(settings, browser_settings.default_encoding.ToString().c_str());
   if (!framework_settings.user_agent.empty()) {
@@ -149,13 +157,28 @@ cef_errorcode_t CertificateErrorOf(unsigned errors) {
   return ERR_CERT_INVALID;
 }
 
-// Until the road that lets a client accept a bad certificate is built, a
-// certificate error always ends the load; the client's answer changes
-// nothing.
+// The client's answer to a certificate error of load `serial`; dropped
+// unanswered, the load fails.
 class CertificateErrorCallback : public CefRequestCallback {
  public:
-  void Continue(bool) override {}
-  void Cancel() override {}
+  CertificateErrorCallback(CefRefPtr<BrowserImpl> browser, uint64_t serial) : browser_(browser), serial_(serial) {}
+  ~CertificateErrorCallback() override { Answer(false); }
+
+  void Continue(bool allow) override { Answer(allow); }
+  void Cancel() override { Answer(false); }
+
+ private:
+  void Answer(bool allow) {
+    if (answered_.exchange(true))
+      return;
+    CefRefPtr<BrowserImpl> browser = browser_;
+    const uint64_t serial = serial_;
+    CefPostTask(TID_UI, base::Closure([browser, serial, allow] { browser->OnCertificateAnswer(serial, allow); }));
+  }
+
+  const CefRefPtr<BrowserImpl> browser_;
+  const uint64_t serial_;
+  std::atomic<bool> answered_{false};
 
   IMPLEMENT_REFCOUNTING(CertificateErrorCallback);
 };
@@ -186,28 +209,6 @@ CefRefPtr<CefRequest> RequestOf(WebKitURIRequest* uri_request, cef_resource_type
   request->Set(webkit_uri_request_get_uri(uri_request), method ? method : "GET", nullptr, headers);
   request->SetResourceType(type);
   return request;
-}
-
-constexpr double kPointsPerMicrometre = 72.0 / 25400.0;
-
-PdfLayout LayoutFor(const CefPdfPrintSettings& settings, const std::string& title) {
-  PdfLayout layout;
-  if (settings.page_width > 0 && settings.page_height > 0) {
-    layout.page_width = settings.page_width * kPointsPerMicrometre;
-    layout.page_height = settings.page_height * kPointsPerMicrometre;
-  }
-  if (settings.landscape)
-    std::swap(layout.page_width, layout.page_height);
-  layout.header_footer = settings.header_footer_enabled != 0;
-  layout.title = settings.header_footer_title.empty() ? title : settings.header_footer_title.ToString();
-  layout.url = settings.header_footer_url.ToString();
-  return layout;
-}
-
-// FILE thread.
-bool WritePdf(const std::string& path, const std::string& pdf) {
-  CefRefPtr<CefStreamWriter> writer = CefStreamWriter::CreateForFile(path);
-  return writer && writer->Write(pdf.data(), 1, pdf.size()) == pdf.size() && writer->Flush() == 0;
 }
 
 FileDialogRequest::Kind DialogKind(FileDialogMode mode) {
@@ -314,6 +315,11 @@ CefRefPtr<CefClient> BrowserImpl::Client() const {
   return client_;
 }
 
+CefRefPtr<CefKeyboardHandler> BrowserImpl::KeyboardHandler() const {
+  CefRefPtr<CefClient> client = Client();
+  return client ? client->GetKeyboardHandler() : nullptr;
+}
+
 void BrowserImpl::OnUiThread(std::function<void(BrowserImpl*)> task) {
   if (CefCurrentlyOn(TID_UI)) {
     task(this);
@@ -339,25 +345,11 @@ void BrowserImpl::Start(const std::string& url) {
 }
 
 void BrowserImpl::ShowView() {
-  GtkWidget* widget = GTK_WIDGET(web_view_);
-  const ViewHooks& hooks = GetViewHooks();
-  if (!window_info_.windowless_rendering_enabled && window_info_.parent_view && hooks.create_view) {
-    view_ = hooks.create_view(window_info_.parent_view,
-                              CefRect(window_info_.x, window_info_.y, window_info_.width, window_info_.height),
-                              window_info_.hidden != 0, widget);
-  }
-  // Without a desktop view to show it in, the engine hosts the web view in a
-  // window of its own off the screen, so pages still load, run and paint.
-  if (!gtk_widget_get_parent(widget)) {
-    host_window_ = gtk_offscreen_window_new();
-    gtk_window_set_default_size(GTK_WINDOW(host_window_), window_info_.width > 0 ? window_info_.width : kDefaultWidth,
-                                window_info_.height > 0 ? window_info_.height : kDefaultHeight);
-    gtk_container_add(GTK_CONTAINER(host_window_), widget);
-    gtk_widget_show(host_window_);
-  }
+  host_ = HostWidget(window_info_, GTK_WIDGET(web_view_));
+  view_ = host_.view;
   // A popup waits for WebKit's word that it is ready to be seen.
   if (!is_popup_)
-    gtk_widget_show(widget);
+    gtk_widget_show(GTK_WIDGET(web_view_));
 }
 
 // Navigation ---------------------------------------------------------------
@@ -444,6 +436,8 @@ void BrowserImpl::UpdateLoadingState(bool loading) {
 }
 
 void BrowserImpl::OnLoadStarted() {
+  ++load_serial_;
+  ForgetAwaitedCertificate();
   provisional_ = true;
   load_failed_ = false;
   last_tls_error_ = 0;
@@ -464,6 +458,9 @@ void BrowserImpl::OnLoadCommitted() {
 
 void BrowserImpl::OnLoadFinished() {
   provisional_ = false;
+  // The load goes on once the client has answered for its certificate.
+  if (awaited_certificate_.certificate)
+    return;
   if (!load_failed_) {
     WebKitWebResource* resource = webkit_web_view_get_main_resource(web_view_);
     WebKitURIResponse* response = resource ? webkit_web_resource_get_response(resource) : nullptr;
@@ -499,31 +496,90 @@ void BrowserImpl::OnLoadFailed(const std::string& failing_uri, const GError* err
     load->OnLoadError(this, main_frame_, code, ErrorText(code), failing_uri);
 }
 
-void BrowserImpl::OnCertificateError(const std::string& failing_uri, GTlsCertificate* certificate, unsigned errors) {
+bool BrowserImpl::OnCertificateError(const std::string& failing_uri, GTlsCertificate* certificate, unsigned errors) {
   last_tls_error_ = CertificateErrorOf(errors);
-  CefRefPtr<CefClient> client = Client();
-  CefRefPtr<CefRequestHandler> handler = client ? client->GetRequestHandler() : nullptr;
-  if (handler) {
-    handler->OnCertificateError(this, static_cast<cef_errorcode_t>(last_tls_error_), failing_uri,
-                                MakeSSLInfo(certificate, last_tls_error_), new CertificateErrorCallback());
-  }
-}
-
-bool BrowserImpl::OnMainOrSubFrameResponse(WebKitResponsePolicyDecision* decision) {
   CefRefPtr<CefClient> client = Client();
   CefRefPtr<CefRequestHandler> handler = client ? client->GetRequestHandler() : nullptr;
   if (!handler)
     return false;
-  const bool main = webkit_response_policy_decision_is_main_frame_main_resource(decision);
-  // WebKit does not say which sub-frame navigates; the client gets a frame
-  // that stands for it, of the main frame and with no identifier.
-  CefRefPtr<FrameImpl> frame = main ? main_frame_ : new FrameImpl(this, 0, main_frame_->GetIdentifier(), "");
-  CefRefPtr<CefRequest> request =
-      RequestOf(webkit_response_policy_decision_get_request(decision), main ? RT_MAIN_FRAME : RT_SUB_FRAME);
-  const bool cancel = handler->OnBeforeBrowse(this, frame, request, false);
-  if (!main)
-    frame->Detach();
-  return cancel;
+  const uint64_t serial = load_serial_;
+  // Until the client answers, the load neither ends nor fails.
+  awaited_certificate_ = {failing_uri, G_TLS_CERTIFICATE(g_object_ref(certificate))};
+  if (handler->OnCertificateError(this, static_cast<cef_errorcode_t>(last_tls_error_), failing_uri,
+                                  MakeSSLInfo(certificate, last_tls_error_),
+                                  new CertificateErrorCallback(this, serial)))
+    return true;
+  // Declined at once: WebKit reports the failure itself.
+  ForgetAwaitedCertificate();
+  return false;
+}
+
+void BrowserImpl::OnCertificateAnswer(uint64_t serial, bool allow) {
+  // Answers to a load that has given way to another change nothing.
+  if (closed_ || serial != load_serial_ || !awaited_certificate_.certificate)
+    return;
+  const std::string uri = awaited_certificate_.uri;
+  if (allow) {
+    GUri* parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr);
+    const char* host = parsed ? g_uri_get_host(parsed) : nullptr;
+    if (host) {
+      webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(web_view_),
+                                                        awaited_certificate_.certificate, host);
+    }
+    if (parsed)
+      g_uri_unref(parsed);
+    ForgetAwaitedCertificate();
+    if (host) {
+      webkit_web_view_load_uri(web_view_, uri.c_str());
+      return;
+    }
+  }
+  ForgetAwaitedCertificate();
+  GError* error = g_error_new_literal(G_TLS_ERROR, G_TLS_ERROR_BAD_CERTIFICATE, "certificate not accepted");
+  OnLoadFailed(uri, error);
+  g_error_free(error);
+  UpdateLoadingState(webkit_web_view_is_loading(web_view_));
+}
+
+void BrowserImpl::ForgetAwaitedCertificate() {
+  if (awaited_certificate_.certificate)
+    g_object_unref(awaited_certificate_.certificate);
+  awaited_certificate_ = {};
+}
+
+namespace {
+
+// The framework saves what a page cannot show, and what its server says is
+// an attachment.
+bool IsDownload(WebKitResponsePolicyDecision* decision) {
+  if (!webkit_response_policy_decision_is_mime_type_supported(decision))
+    return true;
+  WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
+  SoupMessageHeaders* headers = response ? webkit_uri_response_get_http_headers(response) : nullptr;
+  const char* disposition = headers ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
+  return disposition && g_ascii_strncasecmp(disposition, "attachment", 10) == 0;
+}
+
+}  // namespace
+
+BrowserImpl::ResponsePolicy BrowserImpl::OnMainOrSubFrameResponse(WebKitResponsePolicyDecision* decision) {
+  CefRefPtr<CefClient> client = Client();
+  CefRefPtr<CefRequestHandler> handler = client ? client->GetRequestHandler() : nullptr;
+  bool cancel = false;
+  if (handler) {
+    const bool main = webkit_response_policy_decision_is_main_frame_main_resource(decision);
+    // WebKit does not say which sub-frame navigates; the client gets a frame
+    // that stands for it, of the main frame and with no identifier.
+    CefRefPtr<FrameImpl> frame = main ? main_frame_ : new FrameImpl(this, 0, main_frame_->GetIdentifier(), "");
+    CefRefPtr<CefRequest> request =
+        RequestOf(webkit_response_policy_decision_get_request(decision), main ? RT_MAIN_FRAME : RT_SUB_FRAME);
+    cancel = handler->OnBeforeBrowse(this, frame, request, false);
+    if (!main)
+      frame->Detach();
+  }
+  if (cancel)
+    return ResponsePolicy::kIgnore;
+  return IsDownload(decision) ? ResponsePolicy::kDownload : ResponsePolicy::kShow;
 }
 
 // Popups and closing ----------------------------------------------------------
@@ -575,6 +631,12 @@ void BrowserImpl::OnPageClose() {
   Destroy();
 }
 
+void BrowserImpl::OnFocusLeaving(bool next) {
+  CefRefPtr<CefClient> client = Client();
+  if (CefRefPtr<CefFocusHandler> focus = client ? client->GetFocusHandler() : nullptr)
+    focus->OnTakeFocus(this, next);
+}
+
 void BrowserImpl::OnWidgetDestroyed() { Destroy(); }
 
 void BrowserImpl::Destroy() {
@@ -589,15 +651,12 @@ void BrowserImpl::Destroy() {
   }
   for (auto& entry : frames)
     entry.second->Detach();
-  if (devtools_) {
-    devtools_->GetHost()->CloseBrowser(true);
-    devtools_ = nullptr;
-  }
-  if (view_ && GetViewHooks().destroy_view)
-    GetViewHooks().destroy_view(view_);
-  if (host_window_)
-    gtk_widget_destroy(host_window_);
-  host_window_ = nullptr;
+  if (devtools_)
+    devtools_->Destroy();
+  devtools_ = nullptr;
+  CancelPrintDialogs(web_view_);
+  ForgetAwaitedCertificate();
+  EndWidgetHost(host_);
   gtk_widget_destroy(GTK_WIDGET(web_view_));
   {
     std::lock_guard<std::mutex> lock(g_registry_mutex);
@@ -692,6 +751,9 @@ void BrowserImpl::OnPageMessage(const ipc::Message& message) {
     case ipc::kConsoleMessage:
       OnConsoleMessage(reader);
       break;
+    case ipc::kEditableFocus:
+      OnEditableFocus(reader);
+      break;
     default:
       break;
   }
@@ -762,6 +824,210 @@ void BrowserImpl::OnConsoleMessage(ipc::MessageReader& reader) {
   CefRefPtr<CefDisplayHandler> display = client ? client->GetDisplayHandler() : nullptr;
   if (!display || !display->OnConsoleMessage(this, text, source, line))
     LOG(INFO) << "CONSOLE: " << text << " (" << source << ":" << line << ")";
+}
+
+void BrowserImpl::OnEditableFocus(ipc::MessageReader& reader) {
+  bool editable;
+  if (reader.Bool(editable))
+    editable_focus_ = editable;
+}
+
+// Keys ------------------------------------------------------------------------
+
+namespace {
+
+cef_key_event_type_t KeyEventTypeOf(const GdkEventKey& event) {
+  return event.type == GDK_KEY_RELEASE ? KEYEVENT_KEYUP : KEYEVENT_RAWKEYDOWN;
+}
+
+}  // namespace
+
+bool BrowserImpl::OnKeyBeforePage(const GdkEventKey& event) {
+  // WebKit hands back what the page left alone through this same signal.
+  if (keys_to_page_.IsReturned(event))
+    return false;
+  CefRefPtr<CefKeyboardHandler> keyboard = KeyboardHandler();
+  bool is_keyboard_shortcut = false;
+  if (keyboard && keyboard->OnPreKeyEvent(this, KeyEventOf(event, KeyEventTypeOf(event), editable_focus_),
+                                          const_cast<GdkEventKey*>(&event), &is_keyboard_shortcut))
+    return true;
+  keys_to_page_.Sent(event);
+  return false;
+}
+
+bool BrowserImpl::OnKeyLeftByPage(const GdkEventKey& event) {
+  if (!keys_to_page_.TakeReturned(event))
+    return false;
+  CefRefPtr<CefKeyboardHandler> keyboard = KeyboardHandler();
+  return keyboard && keyboard->OnKeyEvent(this, KeyEventOf(event, KeyEventTypeOf(event), editable_focus_),
+                                          const_cast<GdkEventKey*>(&event));
+}
+
+// Context menu ------------------------------------------------------------------
+
+CefRefPtr<CefContextMenuHandler> BrowserImpl::ContextMenuHandler() const {
+  CefRefPtr<CefClient> client = Client();
+  return client ? client->GetContextMenuHandler() : nullptr;
+}
+
+bool BrowserImpl::OnContextMenu(WebKitContextMenu* menu, const GdkEvent* event, WebKitHitTestResult* hit) {
+  CefRefPtr<CefContextMenuHandler> handler = ContextMenuHandler();
+  const ipc::MenuPlace place = ReadMenuPlace(menu);
+  CefRefPtr<CefFrame> frame = place.frame_id ? FindFrame(place.frame_id) : nullptr;
+  if (!frame)
+    frame = main_frame_;
+  CefRefPtr<CefContextMenuParams> params =
+      MakeContextMenuParams(event, hit, place, !frame->IsMain(), main_frame_->GetURL().ToString());
+  CefRefPtr<CefMenuModel> model = ModelOf(menu);
+  if (handler)
+    handler->OnBeforeContextMenu(this, frame, params, model);
+  if (model->GetCount() == 0)
+    return true;
+  menu_frame_ = frame;
+  menu_params_ = params;
+  const int serial = ++menu_serial_;
+  CefRefPtr<BrowserImpl> self(this);
+  CefRefPtr<RunContextMenuCallback> callback = new RunContextMenuCallback([self, serial](int id, int flags) {
+    if (serial != self->menu_serial_)
+      return;
+    self->OnContextMenuChosen(id, flags);
+    self->EndContextMenu(serial);
+  });
+  if (handler && handler->RunContextMenu(this, frame, params, model, callback.get()))
+    return true;
+  callback->Drop();
+  ShowModelIn(menu, model, [self](int command_id) { self->OnContextMenuChosen(command_id, EVENTFLAG_NONE); });
+  return false;
+}
+
+void BrowserImpl::OnContextMenuChosen(int command_id, int event_flags) {
+  CefRefPtr<CefFrame> frame = menu_frame_;
+  CefRefPtr<CefContextMenuParams> params = menu_params_;
+  if (!frame || closed_)
+    return;
+  CefRefPtr<CefContextMenuHandler> handler = ContextMenuHandler();
+  if (command_id >= 0 && !(handler && handler->OnContextMenuCommand(this, frame, params, command_id, event_flags)))
+    RunMenuCommand(command_id);
+}
+
+void BrowserImpl::OnContextMenuHidden() {
+  // GTK hides a menu before it runs the item chosen in it: the menu ends
+  // after that.
+  CefRefPtr<BrowserImpl> self(this);
+  const int serial = menu_serial_;
+  CefPostTask(TID_UI, base::Closure([self, serial] { self->EndContextMenu(serial); }));
+}
+
+void BrowserImpl::EndContextMenu(int serial) {
+  if (serial != menu_serial_)
+    return;
+  CefRefPtr<CefFrame> frame = menu_frame_;
+  menu_frame_ = nullptr;
+  menu_params_ = nullptr;
+  CefRefPtr<CefContextMenuHandler> handler = ContextMenuHandler();
+  if (frame && handler && !closed_)
+    handler->OnContextMenuDismissed(this, frame);
+}
+
+void BrowserImpl::RunMenuCommand(int command_id) {
+  switch (command_id) {
+    case MENU_ID_BACK:
+      GoBack();
+      break;
+    case MENU_ID_FORWARD:
+      GoForward();
+      break;
+    case MENU_ID_RELOAD:
+      Reload();
+      break;
+    case MENU_ID_RELOAD_NOCACHE:
+      ReloadIgnoreCache();
+      break;
+    case MENU_ID_STOPLOAD:
+      StopLoad();
+      break;
+    case MENU_ID_UNDO:
+      menu_frame_->Undo();
+      break;
+    case MENU_ID_REDO:
+      menu_frame_->Redo();
+      break;
+    case MENU_ID_CUT:
+      menu_frame_->Cut();
+      break;
+    case MENU_ID_COPY:
+      menu_frame_->Copy();
+      break;
+    case MENU_ID_PASTE:
+      menu_frame_->Paste();
+      break;
+    case MENU_ID_DELETE:
+      menu_frame_->Delete();
+      break;
+    case MENU_ID_SELECT_ALL:
+      menu_frame_->SelectAll();
+      break;
+    case MENU_ID_PRINT:
+      Print();
+      break;
+    default:
+      break;
+  }
+}
+
+// Files a page asks for ----------------------------------------------------------
+
+void BrowserImpl::OnRunFileChooser(WebKitFileChooserRequest* chooser) {
+  FileDialogRequest request;
+  request.kind = webkit_file_chooser_request_get_select_multiple(chooser) ? FileDialogRequest::Kind::kOpenMultiple
+                                                                           : FileDialogRequest::Kind::kOpen;
+  if (const char* const* types = webkit_file_chooser_request_get_mime_types(chooser)) {
+    for (; *types; ++types)
+      request.accept_filters.push_back(*types);
+  }
+  const char* const* selected = webkit_file_chooser_request_get_selected_files(chooser);
+  if (selected && *selected)
+    request.default_path = *selected;
+  g_object_ref(chooser);
+  auto done = [chooser](const FileDialogAnswer& answer) {
+    if (answer.paths.empty()) {
+      webkit_file_chooser_request_cancel(chooser);
+    } else {
+      std::vector<const char*> paths;
+      for (const std::string& path : answer.paths)
+        paths.push_back(path.c_str());
+      paths.push_back(nullptr);
+      webkit_file_chooser_request_select_files(chooser, paths.data());
+    }
+    g_object_unref(chooser);
+  };
+  if (const auto& run = GetViewHooks().run_file_dialog)
+    run(request, done);
+  else
+    done(FileDialogAnswer());
+}
+
+// Permissions ---------------------------------------------------------------------
+
+bool BrowserImpl::OnPermissionRequest(WebKitPermissionRequest* request) {
+  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+    // The framework asks nobody: the switch decides.
+    if (ReadEngineSwitches().enable_media_stream)
+      webkit_permission_request_allow(request);
+    else
+      webkit_permission_request_deny(request);
+    return true;
+  }
+  if (!WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request))
+    return false;
+  CefRefPtr<CefGeolocationCallback> callback = new PermissionCallback(request);
+  CefRefPtr<CefClient> client = Client();
+  CefRefPtr<CefGeolocationHandler> handler = client ? client->GetGeolocationHandler() : nullptr;
+  // WebKit does not say which frame asks: the page does.
+  const std::string url = main_frame_->GetURL().ToString();
+  if (!handler || !handler->OnRequestGeolocationPermission(this, url, ++permission_requests_, callback))
+    callback->Continue(false);
+  return true;
 }
 
 // Frames and messages -------------------------------------------------------
@@ -855,27 +1121,31 @@ void BrowserImpl::SetZoomLevel(double zoom_level) {
 }
 
 void BrowserImpl::Print() {
-  cef_internal::FrameworkState& state = cef_internal::State();
-  std::lock_guard<std::mutex> lock(state.mutex);
-  state.print_requests.push_back(identifier_);
+  {
+    cef_internal::FrameworkState& state = cef_internal::State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.print_requests.push_back(identifier_);
+  }
+  // Later, so the caller goes on while the dialog is up.
+  CefRefPtr<BrowserImpl> self(this);
+  CefPostTask(TID_UI, base::Closure([self] {
+    if (!self->closed_)
+      RunPrintDialog(self->web_view_);
+  }));
 }
 
 void BrowserImpl::PrintToPDF(const CefString& path, const CefPdfPrintSettings& settings,
                              CefRefPtr<CefPdfPrintCallback> callback) {
   const std::string file = path.ToString();
   OnUiThread([file, settings, callback](BrowserImpl* self) {
-    CefRefPtr<BrowserImpl> browser(self);
-    const ipc::Message question = ipc::MessageWriter(ipc::kGetText).Int64(self->main_frame_->GetIdentifier()).Take();
-    self->AskPage(question, [browser, file, settings, callback](const std::string& text) {
-      // The page told the title before it answered, so WebKit knows it now.
-      const char* title = browser->closed_ ? nullptr : webkit_web_view_get_title(browser->web_view_);
-      const PdfLayout layout = LayoutFor(settings, title ? title : "");
-      CefPostTask(TID_FILE, base::Closure([file, layout, callback, text] {
-        const bool ok = WritePdf(file, MakeTextPdf(text, layout));
-        if (callback)
-          CefPostTask(TID_UI, base::Closure([callback, file, ok] { callback->OnPdfPrintFinished(file, ok); }));
-      }));
-    });
+    auto done = [file, callback](bool ok) {
+      if (callback)
+        callback->OnPdfPrintFinished(file, ok);
+    };
+    if (self->closed_)
+      done(false);
+    else
+      PrintToPdf(self->web_view_, file, settings, done);
   });
 }
 
@@ -910,34 +1180,42 @@ void BrowserImpl::RunFileDialog(FileDialogMode mode, const CefString& title, con
 }
 
 void BrowserImpl::ShowDevTools(const CefWindowInfo& window_info, CefRefPtr<CefClient> client,
-                               const CefBrowserSettings& settings, const CefPoint&) {
-  if (HasDevTools())
-    return;
-  devtools_ = Create(window_info, client, "about:blank", settings, request_context_);
+                               const CefBrowserSettings&, const CefPoint&) {
+  OnUiThread([window_info, client](BrowserImpl* self) {
+    if (self->closed_)
+      return;
+    // The open ones come to the front; the client and window given then are
+    // left unused, as the framework's clients expect.
+    if (self->HasDevTools()) {
+      self->devtools_->Show();
+      return;
+    }
+    self->devtools_ = DevToolsBrowser::Open(self->web_view_, window_info, client, self->request_context_);
+  });
 }
 
 void BrowserImpl::CloseDevTools() {
-  if (!devtools_)
-    return;
-  devtools_->GetHost()->CloseBrowser(true);
-  devtools_ = nullptr;
+  OnUiThread([](BrowserImpl* self) {
+    if (self->devtools_)
+      self->devtools_->Destroy();
+    self->devtools_ = nullptr;
+  });
 }
 
-bool BrowserImpl::HasDevTools() {
-  auto* devtools = static_cast<BrowserImpl*>(devtools_.get());
-  return devtools && !devtools->IsClosed();
-}
+bool BrowserImpl::HasDevTools() { return devtools_ && !devtools_->IsClosed(); }
 
 void BrowserImpl::SetWindowlessFrameRate(int frame_rate) { windowless_frame_rate_ = std::clamp(frame_rate, 1, 60); }
 
 void BrowserImpl::SendKeyEvent(const CefKeyEvent& event) {
-  CefRefPtr<CefClient> client = Client();
-  CefRefPtr<CefKeyboardHandler> keyboard = client ? client->GetKeyboardHandler() : nullptr;
-  if (!keyboard)
-    return;
-  bool is_keyboard_shortcut = false;
-  if (!keyboard->OnPreKeyEvent(this, event, nullptr, &is_keyboard_shortcut))
-    keyboard->OnKeyEvent(this, event, nullptr);
+  OnUiThread([event](BrowserImpl* self) {
+    GdkWindow* window = self->closed_ ? nullptr : gtk_widget_get_window(GTK_WIDGET(self->web_view_));
+    // The web view takes it as it takes the keyboard's: the client first,
+    // then the page, then the client again for what the page left alone.
+    if (GdkEvent* key = NewGdkKeyEvent(event, window)) {
+      gtk_widget_event(GTK_WIDGET(self->web_view_), key);
+      gdk_event_free(key);
+    }
+  });
 }
 
 }  // namespace cef_engine

@@ -13,13 +13,22 @@
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
 #include "include/cef_request_context.h"
+#include "platform/framework/engine/devtools_browser.h"
 #include "platform/framework/engine/frame_impl.h"
+#include "platform/framework/engine/keys_sent_to_page.h"
+#include "platform/framework/engine/widget_host.h"
 #include "platform/framework/ipc/message.h"
 
 typedef struct _GError GError;
+typedef struct _GdkEventKey GdkEventKey;
+typedef union _GdkEvent GdkEvent;
+typedef struct _WebKitContextMenu WebKitContextMenu;
+typedef struct _WebKitHitTestResult WebKitHitTestResult;
 typedef struct _GTlsCertificate GTlsCertificate;
 typedef struct _GtkWidget GtkWidget;
+typedef struct _WebKitFileChooserRequest WebKitFileChooserRequest;
 typedef struct _WebKitNavigationAction WebKitNavigationAction;
+typedef struct _WebKitPermissionRequest WebKitPermissionRequest;
 typedef struct _WebKitResponsePolicyDecision WebKitResponsePolicyDecision;
 typedef struct _WebKitScriptDialog WebKitScriptDialog;
 typedef struct _WebKitWebView WebKitWebView;
@@ -121,9 +130,16 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   void OnLoadCommitted();
   void OnLoadFinished();
   void OnLoadFailed(const std::string& failing_uri, const GError* error);
-  void OnCertificateError(const std::string& failing_uri, GTlsCertificate* certificate, unsigned errors);
-  // True when the client cancels the navigation.
-  bool OnMainOrSubFrameResponse(WebKitResponsePolicyDecision* decision);
+  // True when the client answers later (OnCertificateAnswer); WebKit ends
+  // the others as failed.
+  bool OnCertificateError(const std::string& failing_uri, GTlsCertificate* certificate, unsigned errors);
+  // The client's answer for the certificate of load `serial`: allowed, the
+  // certificate is trusted for its host and the load made again; else the
+  // load fails. UI thread.
+  void OnCertificateAnswer(uint64_t serial, bool allow);
+  // What becomes of a frame's document once its response has come.
+  enum class ResponsePolicy { kShow, kIgnore, kDownload };
+  ResponsePolicy OnMainOrSubFrameResponse(WebKitResponsePolicyDecision* decision);
   // The popup's web view, or null when the client declines it.
   GtkWidget* OnPopup(WebKitNavigationAction* action);
   void OnReadyToShow();
@@ -133,6 +149,20 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   void OnTitleChanged(const std::string& title);
   void OnUriChanged(const std::string& uri);
   void OnPageMessage(const ipc::Message& message);
+  // A key the web view got: true when the client takes it before the page.
+  bool OnKeyBeforePage(const GdkEventKey& event);
+  // A key the page left alone: true when the client takes it.
+  bool OnKeyLeftByPage(const GdkEventKey& event);
+  // True when WebKit is to show no menu of its own.
+  bool OnContextMenu(WebKitContextMenu* menu, const GdkEvent* event, WebKitHitTestResult* hit);
+  void OnContextMenuHidden();
+  // True when the request is answered (now or later); WebKit denies the
+  // others.
+  bool OnPermissionRequest(WebKitPermissionRequest* request);
+  // A page's file input asks for files: the desktop's file dialog answers.
+  void OnRunFileChooser(WebKitFileChooserRequest* request);
+  // The focus leaves the page with Tab (`next`) or Shift+Tab.
+  void OnFocusLeaving(bool next);
   void OnWidgetDestroyed();
 
  private:
@@ -140,16 +170,25 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
               CefRefPtr<CefRequestContext> request_context, WebKitWebView* opener_view, CefWindowHandle opener);
 
   CefRefPtr<CefClient> Client() const;
+  CefRefPtr<CefKeyboardHandler> KeyboardHandler() const;
   void Register();
   void Start(const std::string& url);
   void ShowView();
   void UpdateLoadingState(bool loading);
+  void ForgetAwaitedCertificate();
   CefRefPtr<FrameImpl> FindFrame(int64_t identifier);
   void DropSubFrames();
   void OnFrameDocument(ipc::MessageReader& reader);
   void OnFrameGone(ipc::MessageReader& reader);
   void OnProcessMessage(ipc::MessageReader& reader);
   void OnConsoleMessage(ipc::MessageReader& reader);
+  void OnEditableFocus(ipc::MessageReader& reader);
+  CefRefPtr<CefContextMenuHandler> ContextMenuHandler() const;
+  // The command chosen in the open context menu (-1 for none).
+  void OnContextMenuChosen(int command_id, int event_flags);
+  void RunMenuCommand(int command_id);
+  // The end of context menu `serial`, when it is still the open one.
+  void EndContextMenu(int serial);
   // Runs `task` now when on the UI thread, else posts it there.
   void OnUiThread(std::function<void(BrowserImpl*)> task);
 
@@ -164,7 +203,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   const bool is_popup_;
   const CefWindowHandle opener_;
   WebKitWebView* web_view_ = nullptr;  // Ours until the browser closes.
-  GtkWidget* host_window_ = nullptr;   // When no view of the desktop holds the web view.
+  WidgetHost host_;
   CefWindowHandle view_ = nullptr;
   // Set before the browser is handed out, then only read.
   CefRefPtr<CefExtension> extension_;
@@ -178,13 +217,28 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   bool load_failed_ = false;
   bool provisional_ = false;
   int last_tls_error_ = 0;
+  // Counts the loads, so late answers find out whether theirs is current.
+  uint64_t load_serial_ = 0;
+  // The load waiting for the client's answer about its certificate.
+  struct AwaitedCertificate {
+    std::string uri;
+    GTlsCertificate* certificate = nullptr;
+  } awaited_certificate_;
   std::atomic<bool> closed_{false};
   bool hidden_ = false;
   bool cursor_change_disabled_ = false;
   int windowless_frame_rate_ = 30;
   double zoom_level_ = 0;  // the level set last, on the UI thread
   cef_state_t accessibility_state_ = STATE_DEFAULT;
-  CefRefPtr<CefBrowser> devtools_;
+  CefRefPtr<DevToolsBrowser> devtools_;
+  KeysSentToPage keys_to_page_;
+  // Where the open context menu was asked for.
+  CefRefPtr<CefFrame> menu_frame_;
+  CefRefPtr<CefContextMenuParams> menu_params_;
+  int menu_serial_ = 0;
+  int permission_requests_ = 0;
+  // The page's focused element takes typed text, as its renderer last said.
+  bool editable_focus_ = false;
 
   IMPLEMENT_REFCOUNTING(BrowserImpl);
 };

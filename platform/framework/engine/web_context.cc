@@ -8,7 +8,9 @@
 #include <mutex>
 
 #include "include/wrapper/cef_closure_task.h"
+#include "platform/framework/engine/browser_impl.h"
 #include "platform/framework/engine/child_descriptors.h"
+#include "platform/framework/engine/download.h"
 #include "platform/framework/engine/loopback_proxy.h"
 #include "platform/framework/engine/scheme_request.h"
 #include "platform/framework/engine/subprocess_path.h"
@@ -126,6 +128,7 @@ WebContext::WebContext(const std::string& cache_path)
   context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager, nullptr));
   g_object_unref(manager);
   g_signal_connect(context_, "initialize-web-extensions", G_CALLBACK(InitializeWebExtensions), this);
+  g_signal_connect(context_, "download-started", G_CALLBACK(DownloadStarted), this);
   std::vector<cef_testing::CustomScheme> custom_schemes;
   {
     cef_internal::FrameworkState& state = cef_internal::State();
@@ -191,5 +194,13 @@ void WebContext::InitializeWebExtensions(WebKitWebContext* context, void*) {
 }
 
 void WebContext::SchemeRequested(WebKitURISchemeRequest* request, void*) { StartSchemeRequest(request); }
+
+void WebContext::DownloadStarted(WebKitWebContext*, WebKitDownload* download, void*) {
+  // A download that no browser's page started has nobody to ask.
+  if (CefRefPtr<BrowserImpl> browser = BrowserImpl::FromWebView(webkit_download_get_web_view(download)))
+    Download::Start(browser, download);
+  else
+    webkit_download_cancel(download);
+}
 
 }  // namespace cef_engine

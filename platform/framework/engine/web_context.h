@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+typedef struct _WebKitDownload WebKitDownload;
 typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
 typedef struct _WebKitWebContext WebKitWebContext;
 
@@ -37,6 +38,7 @@ class WebContext {
   // WebKit's signals.
   static void InitializeWebExtensions(WebKitWebContext* context, void* self);
   static void SchemeRequested(WebKitURISchemeRequest* request, void* self);
+  static void DownloadStarted(WebKitWebContext* context, WebKitDownload* download, void* self);
 
   // The folder of a context without a cache path; removed with the context.
   const std::string run_folder_;

@@ -33,16 +33,24 @@ gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError*
 
 gboolean LoadFailedWithTlsErrors(WebKitWebView*, gchar* failing_uri, GTlsCertificate* certificate,
                                  GTlsCertificateFlags errors, gpointer browser) {
-  Of(browser)->OnCertificateError(failing_uri ? failing_uri : "", certificate, errors);
-  return FALSE;
+  return Of(browser)->OnCertificateError(failing_uri ? failing_uri : "", certificate, errors);
 }
 
 gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                       gpointer browser) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE ||
-      !Of(browser)->OnMainOrSubFrameResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision)))
+  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
     return FALSE;
-  webkit_policy_decision_ignore(decision);
+  switch (Of(browser)->OnMainOrSubFrameResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
+    case BrowserImpl::ResponsePolicy::kShow:
+      webkit_policy_decision_use(decision);
+      break;
+    case BrowserImpl::ResponsePolicy::kIgnore:
+      webkit_policy_decision_ignore(decision);
+      break;
+    case BrowserImpl::ResponsePolicy::kDownload:
+      webkit_policy_decision_download(decision);
+      break;
+  }
   return TRUE;
 }
 
@@ -86,6 +94,36 @@ gboolean UserMessageReceived(WebKitWebView*, WebKitUserMessage* user_message, gp
   return TRUE;
 }
 
+gboolean KeyEvent(GtkWidget*, GdkEventKey* event, gpointer browser) { return Of(browser)->OnKeyBeforePage(*event); }
+
+gboolean KeyEventLeftByPage(GtkWidget*, GdkEventKey* event, gpointer browser) {
+  return Of(browser)->OnKeyLeftByPage(*event);
+}
+
+gboolean ContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent* event, WebKitHitTestResult* hit,
+                     gpointer browser) {
+  return Of(browser)->OnContextMenu(menu, event, hit);
+}
+
+void ContextMenuDismissed(WebKitWebView*, gpointer browser) { Of(browser)->OnContextMenuHidden(); }
+
+gboolean PermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer browser) {
+  return Of(browser)->OnPermissionRequest(request);
+}
+
+gboolean RunFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer browser) {
+  Of(browser)->OnRunFileChooser(request);
+  return TRUE;
+}
+
+gboolean Focus(GtkWidget* widget, GtkDirectionType direction, gpointer browser) {
+  // Asked to move the focus on while holding it: the page has passed the
+  // last (or first) of its own elements.
+  if (gtk_widget_has_focus(widget) && (direction == GTK_DIR_TAB_FORWARD || direction == GTK_DIR_TAB_BACKWARD))
+    Of(browser)->OnFocusLeaving(direction == GTK_DIR_TAB_FORWARD);
+  return FALSE;
+}
+
 void Destroy(GtkWidget*, gpointer browser) { Of(browser)->OnWidgetDestroyed(); }
 
 }  // namespace
@@ -103,6 +141,17 @@ void ConnectWebViewSignals(WebKitWebView* web_view, BrowserImpl* browser) {
   g_signal_connect(web_view, "notify::title", G_CALLBACK(TitleChanged), browser);
   g_signal_connect(web_view, "notify::uri", G_CALLBACK(UriChanged), browser);
   g_signal_connect(web_view, "user-message-received", G_CALLBACK(UserMessageReceived), browser);
+  g_signal_connect(web_view, "key-press-event", G_CALLBACK(KeyEvent), browser);
+  g_signal_connect(web_view, "key-release-event", G_CALLBACK(KeyEvent), browser);
+  // After the web view's own handler, which lets only the events its page
+  // left alone go on.
+  g_signal_connect_after(web_view, "key-press-event", G_CALLBACK(KeyEventLeftByPage), browser);
+  g_signal_connect_after(web_view, "key-release-event", G_CALLBACK(KeyEventLeftByPage), browser);
+  g_signal_connect(web_view, "context-menu", G_CALLBACK(ContextMenu), browser);
+  g_signal_connect(web_view, "context-menu-dismissed", G_CALLBACK(ContextMenuDismissed), browser);
+  g_signal_connect(web_view, "permission-request", G_CALLBACK(PermissionRequest), browser);
+  g_signal_connect(web_view, "run-file-chooser", G_CALLBACK(RunFileChooser), browser);
+  g_signal_connect(web_view, "focus", G_CALLBACK(Focus), browser);
   g_signal_connect(web_view, "destroy", G_CALLBACK(Destroy), browser);
 }
 

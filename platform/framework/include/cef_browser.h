@@ -53,10 +53,12 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
   virtual double GetZoomLevel() = 0;
   // Any thread; off the UI thread the change is made there later.
   virtual void SetZoomLevel(double zoomLevel) = 0;
-  // The engine has no printer: the request is only recorded (tests read it
-  // through cef_testing::PrintRequests).
+  // Shows the print dialog for the browser's window and prints as the user
+  // chooses there; returns at once. Tests read the requests through
+  // cef_testing::PrintRequests.
   virtual void Print() = 0;
-  // Writes the main frame's text as a PDF file to `path` on the FILE thread.
+  // Writes the page as laid out for print to the PDF file `path`; the
+  // callback hears when the file is written, or that it could not be.
   virtual void PrintToPDF(const CefString& path, const CefPdfPrintSettings& settings,
                           CefRefPtr<CefPdfPrintCallback> callback) = 0;
   // Shows the desktop's file dialog; returns at once. `mode` is a

@@ -20,6 +20,7 @@ constexpr KindNameEntry kKindNames[] = {
     {kFrameGone, "tillora.FrameGone"},
     {kProcessMessageToBrowser, "tillora.ProcessMessageToBrowser"},
     {kConsoleMessage, "tillora.ConsoleMessage"},
+    {kEditableFocus, "tillora.EditableFocus"},
 };
 
 }  // namespace

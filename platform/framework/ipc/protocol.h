@@ -44,6 +44,9 @@ enum Kind : uint32_t {
   // Something the page wrote to its console. int32 level (cef_log_severity_t),
   // string message, string source, int32 line.
   kConsoleMessage,
+  // The focus moved to an element that takes typed text, or away from one.
+  // bool editable.
+  kEditableFocus,
 };
 
 // The user message name of a kind; null for a kind this protocol lacks.

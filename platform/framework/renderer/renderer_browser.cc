@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/framework/ipc/menu_place.h"
 #include "platform/framework/ipc/protocol.h"
 #include "platform/framework/ipc/user_message.h"
 #include "platform/framework/ipc/value_serialization.h"
@@ -37,6 +38,7 @@ RendererBrowser::RendererBrowser(WebKitWebPage* page)
   g_signal_connect(page_, "user-message-received", G_CALLBACK(UserMessageReceived), this);
   g_signal_connect(page_, "send-request", G_CALLBACK(SendRequest), this);
   g_signal_connect(page_, "console-message-sent", G_CALLBACK(ConsoleMessageSent), this);
+  g_signal_connect(page_, "context-menu", G_CALLBACK(ContextMenu), this);
   g_object_weak_ref(G_OBJECT(page_), PageGone, this);
 }
 
@@ -93,6 +95,11 @@ void RendererBrowser::OnWindowObjectCleared(WebKitFrame* frame) {
   if (!entry)
     entry = new RendererFrame(this, frame, identifier, is_main ? 0 : ipc::MainFrameIdentifier(identifier_));
   CefRefPtr<RendererFrame> document_frame = entry;
+  if (is_main) {
+    // Nothing of the page's new document has the focus yet.
+    focused_frame_id_ = 0;
+    Send(ipc::MessageWriter(ipc::kEditableFocus).Bool(false).Take());
+  }
   document_frame->NewDocument();
 }
 
@@ -123,6 +130,7 @@ void RendererBrowser::OnFocusChanged(CefRefPtr<RendererFrame> frame, CefRefPtr<C
     return;
   FreeCollectedObjectData();
   focused_frame_id_ = frame->GetIdentifier();
+  Send(ipc::MessageWriter(ipc::kEditableFocus).Bool(node && node->IsEditable()).Take());
   CefRefPtr<V8ContextImpl> context = frame->context();
   if (context)
     PushContext(context, true);
@@ -197,6 +205,43 @@ void RendererBrowser::ConsoleMessageSent(WebKitWebPage*, WebKitConsoleMessage* m
                                                 .String(source ? source : "")
                                                 .Int32(static_cast<int32_t>(webkit_console_message_get_line(message)))
                                                 .Take());
+}
+
+int RendererBrowser::ContextMenu(WebKitWebPage*, WebKitContextMenu* menu, WebKitWebHitTestResult* hit, void* self) {
+  static_cast<RendererBrowser*>(self)->OnContextMenu(menu, hit);
+  return FALSE;
+}
+
+void RendererBrowser::OnContextMenu(WebKitContextMenu* menu, WebKitWebHitTestResult* hit) {
+  // The node as the framework's own script world sees it, where the page
+  // cannot change what the selection says.
+  WebKitScriptWorld* world = RendererProcess::Get()->isolated_world();
+  JSCValue* node = webkit_web_hit_test_result_get_js_node(hit, world);
+  JSCContext* context = node ? jsc_value_get_context(node) : nullptr;
+  ipc::MenuPlace place;
+  for (const auto& [identifier, frame] : frames_) {
+    if (!context || !frame->frame())
+      continue;
+    JSCContext* frame_context = webkit_frame_get_js_context_for_script_world(frame->frame(), world);
+    const bool in_frame = frame_context == context;
+    g_object_unref(frame_context);
+    if (in_frame) {
+      place.frame_id = identifier;
+      place.frame_url = frame->GetURL().ToString();
+      break;
+    }
+  }
+  if (context) {
+    JSCValue* selection = jsc_context_evaluate(context, "String(getSelection())", -1);
+    char* text = selection ? jsc_value_to_string(selection) : nullptr;
+    place.selection = text ? text : "";
+    g_free(text);
+    if (selection)
+      g_object_unref(selection);
+  }
+  if (node)
+    g_object_unref(node);
+  webkit_context_menu_set_user_data(menu, ipc::ToVariant(place));
 }
 
 // Messages from the browser process -----------------------------------------

@@ -13,6 +13,8 @@
 #include "platform/framework/ipc/message.h"
 
 typedef struct _WebKitConsoleMessage WebKitConsoleMessage;
+typedef struct _WebKitContextMenu WebKitContextMenu;
+typedef struct _WebKitWebHitTestResult WebKitWebHitTestResult;
 typedef struct _WebKitFrame WebKitFrame;
 typedef struct _WebKitURIRequest WebKitURIRequest;
 typedef struct _WebKitURIResponse WebKitURIResponse;
@@ -72,9 +74,13 @@ class RendererBrowser : public CefBrowser {
   static int UserMessageReceived(WebKitWebPage* page, WebKitUserMessage* message, void* self);
   static int SendRequest(WebKitWebPage* page, WebKitURIRequest* request, WebKitURIResponse* redirected, void* self);
   static void ConsoleMessageSent(WebKitWebPage* page, WebKitConsoleMessage* message, void* self);
+  static int ContextMenu(WebKitWebPage* page, WebKitContextMenu* menu, WebKitWebHitTestResult* hit, void* self);
   static void PageGone(void* self, GObject* page);
 
   void OnMessage(const ipc::Message& message, WebKitUserMessage* user_message);
+  // Tells the browser process which frame the menu is for and what is
+  // selected there.
+  void OnContextMenu(WebKitContextMenu* menu, WebKitWebHitTestResult* hit);
   void OnExecuteJavaScript(ipc::MessageReader& reader);
   void OnLoadUrl(ipc::MessageReader& reader);
   void OnReadDocument(ipc::MessageReader& reader, bool source, WebKitUserMessage* user_message);

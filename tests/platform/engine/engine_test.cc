@@ -76,11 +76,11 @@ class StringSchemeFactory : public CefSchemeHandlerFactory {
   IMPLEMENT_REFCOUNTING(StringSchemeFactory);
 };
 
-// An https server that only ever gets as far as its handshake, with the
-// identity it is given: a client that checks certificates goes no further.
-class HandshakeOnlyServer {
+// An https server with the identity it is given, answering every request
+// with one page titled "secure".
+class TlsServer {
  public:
-  explicit HandshakeOnlyServer(const websocket_test::KeyPair& identity) : context_(SSL_CTX_new(TLS_server_method())) {
+  explicit TlsServer(const websocket_test::KeyPair& identity) : context_(SSL_CTX_new(TLS_server_method())) {
     SSL_CTX_use_certificate_chain_file(context_, identity.certificate_file.c_str());
     SSL_CTX_use_PrivateKey_file(context_, identity.key_file.c_str(), SSL_FILETYPE_PEM);
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -94,7 +94,7 @@ class HandshakeOnlyServer {
     port_ = ntohs(address.sin_port);
     thread_ = std::thread([this] { Serve(); });
   }
-  ~HandshakeOnlyServer() {
+  ~TlsServer() {
     shutdown(listener_, SHUT_RDWR);
     thread_.join();
     close(listener_);
@@ -108,12 +108,32 @@ class HandshakeOnlyServer {
       const int client = accept(listener_, nullptr, nullptr);
       if (client < 0)
         return;
+      // A client that stops talking does not hold the server up.
+      const timeval timeout{5, 0};
+      setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
       SSL* tls = SSL_new(context_);
       SSL_set_fd(tls, client);
-      SSL_accept(tls);
+      if (SSL_accept(tls) == 1)
+        Answer(tls);
       SSL_free(tls);
       close(client);
     }
+  }
+
+  static void Answer(SSL* tls) {
+    std::string request;
+    char buffer[4096];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      const int got = SSL_read(tls, buffer, sizeof(buffer));
+      if (got <= 0)
+        return;
+      request.append(buffer, got);
+    }
+    const std::string page = "<title>secure</title>";
+    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                               std::to_string(page.size()) + "\r\nConnection: close\r\n\r\n" + page;
+    SSL_write(tls, answer.data(), static_cast<int>(answer.size()));
+    SSL_shutdown(tls);
   }
 
   SSL_CTX* context_;
@@ -414,7 +434,7 @@ TEST_F(EngineTest, CertificateErrorsReachTheClientWithTheCertificateAndEndTheLoa
   CefRefPtr<CefBrowser> browser = client_->Open("about:blank");
   ASSERT_TRUE(client_->WaitFor("idle"));
   for (const Case& c : cases) {
-    HandshakeOnlyServer server(c.identity);
+    TlsServer server(c.identity);
     const std::string url = server.Url();
     // Now and then WebKit gives a connection with a bad certificate up
     // before it reports the certificate (the load ends as aborted, the same
@@ -427,6 +447,46 @@ TEST_F(EngineTest, CertificateErrorsReachTheClientWithTheCertificateAndEndTheLoa
     }
     EXPECT_TRUE(client_->Saw("certificate " + std::to_string(c.error) + " " + url + " " + c.subject)) << c.subject;
     EXPECT_TRUE(client_->Saw("main error " + std::to_string(c.error) + " " + url)) << c.subject;
+  }
+}
+
+TEST_F(EngineTest, ACertificateTheClientAllowsLetsThePageLoadAndOneItDeniesOrDropsFailsTheLoad) {
+  websocket_test::TestCertificates certificates;
+  // The client answers after the signal, as a person answering a question
+  // would.
+  auto later = [](bool allow) {
+    return [allow](CefRefPtr<CefRequestCallback> callback) {
+      CefPostTask(TID_UI, base::Closure([callback, allow] { callback->Continue(allow); }));
+      return true;
+    };
+  };
+  struct Case {
+    const char* name;
+    const websocket_test::KeyPair& identity;
+    test_support::RecordingClient::CertificateFunction answer;
+    const char* error;  // Null when the page loads.
+  } cases[] = {
+      {"denied", certificates.self_signed(), later(false), "-202"},
+      {"dropped", certificates.wrong_host(), [](CefRefPtr<CefRequestCallback>) { return true; }, "-200"},
+      // Last: an allowed certificate stays allowed for its host.
+      {"allowed", certificates.self_signed(), later(true), nullptr},
+  };
+  CefRefPtr<CefBrowser> browser = client_->Open("about:blank");
+  ASSERT_TRUE(client_->WaitFor("idle"));
+  for (const Case& c : cases) {
+    TlsServer server(c.identity);
+    const std::string url = server.Url();
+    const std::string outcome = c.error ? std::string("main error ") + c.error + " " + url : "main end 200";
+    client_->certificates = c.answer;
+    // WebKit now and then gives such a connection up before it asks (see
+    // above); the load is then made again.
+    for (int attempt = 0; attempt < 3 && !client_->Saw(outcome); ++attempt) {
+      client_->Clear();
+      browser->GetMainFrame()->LoadURL(url);
+      ASSERT_TRUE(client_->WaitFor("idle")) << c.name;
+    }
+    EXPECT_TRUE(client_->Saw(outcome)) << c.name;
+    EXPECT_EQ(client_->Saw("title secure"), !c.error) << c.name;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "tests/support/extension_recorder.h"
 #include "tests/support/fixed_page_provider.h"
 #include "tests/support/managed_client.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 
@@ -62,49 +63,59 @@ class PdfCallback : public CefPdfPrintCallback {
   IMPLEMENT_REFCOUNTING(PdfCallback);
 };
 
-// Checks the cross-reference table and the stream lengths, which a PDF
-// reader needs to be right; returns the number of pages.
-int CheckPdfStructure(const std::string& pdf) {
-  EXPECT_EQ(pdf.compare(0, 8, "%PDF-1.4"), 0);
-  EXPECT_EQ(pdf.substr(pdf.size() - 6), "%%EOF\n");
-  const size_t startxref = pdf.rfind("startxref\n");
-  const size_t xref = std::stoul(pdf.substr(startxref + 10));
-  EXPECT_EQ(pdf.compare(xref, 7, "xref\n0 "), 0);
-  const size_t count = std::stoul(pdf.substr(xref + 7));
-  const size_t entries = pdf.find('\n', xref + 7) + 1 + 20;  // after the free entry
-  for (size_t i = 1; i < count; ++i) {
-    const size_t offset = std::stoul(pdf.substr(entries + (i - 1) * 20, 10));
-    EXPECT_EQ(pdf.compare(offset, std::to_string(i).size() + 6, std::to_string(i) + " 0 obj"), 0) << "object " << i;
-  }
-  for (size_t at = pdf.find("/Length "); at != std::string::npos; at = pdf.find("/Length ", at + 1)) {
-    const size_t length = std::stoul(pdf.substr(at + 8));
-    const size_t data = pdf.find("stream\n", at) + 7;
-    EXPECT_EQ(pdf.compare(data + length, 10, "\nendstream"), 0);
-  }
-  const size_t pages = pdf.find("/Count ");
-  return std::stoi(pdf.substr(pages + 7));
+std::string PdfText(const std::string& path) {
+  std::string output;
+  EXPECT_TRUE(test_support::RunTool({"pdftotext", path, "-"}, &output)) << path;
+  return output;
 }
 
-TEST_F(FrameworkServicesTest, PrintToPdfWritesTheTextOfThePage) {
+// Where the word starts on its page, in points from the left; -1 when the
+// PDF does not hold it.
+double LeftOfWord(const std::string& path, const std::string& word) {
+  std::string boxes;
+  EXPECT_TRUE(test_support::RunTool({"pdftotext", "-bbox", path, "-"}, &boxes)) << path;
+  const size_t at = boxes.find(">" + word + "</word>");
+  const size_t left = at == std::string::npos ? at : boxes.rfind("xMin=\"", at);
+  return left == std::string::npos ? -1 : std::stod(boxes.substr(left + 6));
+}
+
+std::string PdfInfo(const std::string& path) {
+  std::string output;
+  EXPECT_TRUE(test_support::RunTool({"pdfinfo", path}, &output)) << path;
+  return output;
+}
+
+TEST_F(FrameworkServicesTest, PrintToPdfWritesThePageAsLaidOutForPaper) {
   CefRefPtr<CefBrowser> browser = OpenPage(
-      "<html><head><title>Receipt</title></head><body><p>Total (EUR): 12,50 \\ paid</p>"
+      "<html><head><meta charset=utf-8><title>Receipt</title></head><body><h1>商户合计</h1><p>Total (EUR): 12,50 \\ paid</p>"
       "<script>var hidden = 1;</script></body></html>");
   CefPdfPrintSettings settings;
-  settings.header_footer_enabled = 1;
-  settings.header_footer_url = "http://a.test/page";
+  settings.page_width = 148000;  // A5
+  settings.page_height = 210000;
+  settings.landscape = 1;
   CefRefPtr<PdfCallback> callback = new PdfCallback();
   // From another thread, as callers may.
   std::thread([&] { browser->GetHost()->PrintToPDF(dir_.Child("out.pdf"), settings, callback); }).join();
   ASSERT_TRUE(RunMainLoopUntil([&] { return callback->finished; }));
   EXPECT_TRUE(callback->ok);
   EXPECT_EQ(callback->path, dir_.Child("out.pdf"));
-  const std::string pdf = ReadFile(dir_.Child("out.pdf"));
-  EXPECT_EQ(CheckPdfStructure(pdf), 1);
-  EXPECT_NE(pdf.find("(Total \\(EUR\\): 12,50 \\\\ paid)"), std::string::npos);
-  EXPECT_NE(pdf.find("(Receipt)"), std::string::npos) << "the header shows the page's title";
-  EXPECT_NE(pdf.find("(http://a.test/page)"), std::string::npos) << "the footer shows the URL";
-  EXPECT_NE(pdf.find("(1/1)"), std::string::npos);
-  EXPECT_EQ(pdf.find("hidden"), std::string::npos) << "scripts are not text";
+  const std::string text = PdfText(dir_.Child("out.pdf"));
+  EXPECT_NE(text.find("商户合计"), std::string::npos) << text;
+  EXPECT_NE(text.find("Total (EUR): 12,50 \\ paid"), std::string::npos) << text;
+  EXPECT_EQ(text.find("hidden"), std::string::npos) << "scripts are not text";
+  const std::string info = PdfInfo(dir_.Child("out.pdf"));
+  // A5 on its side.
+  EXPECT_NE(info.find("Page size:       595 x 420 pts (A5)"), std::string::npos) << info;
+
+  // Margins of its own move the text in.
+  settings.margin_type = PDF_PRINT_MARGIN_CUSTOM;
+  settings.margin_left = 200;
+  CefRefPtr<PdfCallback> moved = new PdfCallback();
+  browser->GetHost()->PrintToPDF(dir_.Child("moved.pdf"), settings, moved);
+  ASSERT_TRUE(RunMainLoopUntil([&] { return moved->finished; }));
+  ASSERT_TRUE(moved->ok);
+  EXPECT_LT(LeftOfWord(dir_.Child("out.pdf"), "Total"), 100);
+  EXPECT_GT(LeftOfWord(dir_.Child("moved.pdf"), "Total"), 200);
 }
 
 TEST_F(FrameworkServicesTest, LongPagesGetMorePagesAndUnwritablePathsFail) {
@@ -116,11 +127,14 @@ TEST_F(FrameworkServicesTest, LongPagesGetMorePagesAndUnwritablePathsFail) {
   browser->GetHost()->PrintToPDF(dir_.Child("long.pdf"), CefPdfPrintSettings(), callback);
   ASSERT_TRUE(RunMainLoopUntil([&] { return callback->finished; }));
   ASSERT_TRUE(callback->ok);
-  const std::string pdf = ReadFile(dir_.Child("long.pdf"));
-  EXPECT_GT(CheckPdfStructure(pdf), 1);
-  EXPECT_NE(pdf.find("(word0 word1"), std::string::npos);
-  EXPECT_NE(pdf.find("word5999)"), std::string::npos);
-  EXPECT_EQ(pdf.find("(1/"), std::string::npos) << "no footer unless asked for";
+  const std::string info = PdfInfo(dir_.Child("long.pdf"));
+  EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
+  const size_t pages = info.find("Pages:");
+  ASSERT_NE(pages, std::string::npos);
+  EXPECT_GT(std::stoi(info.substr(pages + 6)), 1);
+  const std::string text = PdfText(dir_.Child("long.pdf"));
+  EXPECT_NE(text.find("word0 word1"), std::string::npos);
+  EXPECT_NE(text.find("word5999"), std::string::npos);
 
   CefRefPtr<PdfCallback> failing = new PdfCallback();
   browser->GetHost()->PrintToPDF(dir_.Child("missing/out.pdf"), CefPdfPrintSettings(), failing);
@@ -318,13 +332,6 @@ TEST_F(FrameworkServicesTest, LoadRequestSendsACopyWithPostDataAsPost) {
   EXPECT_EQ(elements[0]->GetBytes(3, body), 3u);
   EXPECT_STREQ(body, "a=1");
   EXPECT_EQ(CefRequest::Create()->GetMethod().ToString(), "GET");
-}
-
-TEST_F(FrameworkServicesTest, PrintIsRecorded) {
-  CefRefPtr<CefBrowser> browser = OpenPage("<p>x</p>");
-  cef_testing::ResetRecords();
-  browser->GetHost()->Print();
-  EXPECT_EQ(cef_testing::PrintRequests(), std::vector<int>{browser->GetIdentifier()});
 }
 
 }  // namespace

@@ -47,13 +47,26 @@ struct CefBrowserSettings {
   cef_color_t background_color = 0;
 };
 
+enum cef_pdf_print_margin_type_t {
+  // The paper's own margins.
+  PDF_PRINT_MARGIN_DEFAULT = 0,
+  PDF_PRINT_MARGIN_NONE,
+  // The margin_* fields, in points.
+  PDF_PRINT_MARGIN_CUSTOM,
+};
+
 // How PrintToPDF lays the page out. Sizes are in micrometres; 0 means A4.
 struct CefPdfPrintSettings {
   int page_width = 0;
   int page_height = 0;
   int landscape = 0;
+  cef_pdf_print_margin_type_t margin_type = PDF_PRINT_MARGIN_DEFAULT;
+  double margin_top = 0;
+  double margin_right = 0;
+  double margin_bottom = 0;
+  double margin_left = 0;
   // A header with the title (the page's own when empty) and a footer with
-  // the URL and the page number.
+  // the URL and the page number. WebKit's printing draws neither.
   int header_footer_enabled = 0;
   CefString header_footer_title;
   CefString header_footer_url;
