@@ -1,7 +1,9 @@
 // The shell's client handler serving real browsers: the framework over WebKit
-// with the helper in every web process, the main loop, and what the handler
-// tells its window about the pages. The test's thread is the UI thread;
-// waits run the main loop.
+// with the helper in every web process, started under the application's main
+// context (its settings, its data folder in a temporary XDG_DATA_HOME, its
+// root-window manager), the main loop, and what the handler tells its window
+// about the pages. The test's thread is the UI thread; waits run the main
+// loop.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,11 +13,15 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
 #include "include/cef_scheme.h"
 #include "shell/client_handler.h"
+#include "shell/main_context_impl.h"
 #include "shell/main_message_loop_std.h"
-#include "tests/support/engine_scope.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/string_resource_handler.h"
+#include "tests/support/temp_dir.h"
 
 namespace client_test {
 
@@ -81,8 +87,9 @@ class PageFactory : public CefSchemeHandlerFactory {
 
 class ClientPageTest : public testing::Test {
  protected:
-  explicit ClientPageTest(std::vector<const char*> switches = {}) : engine_(std::move(switches)) {}
-  void SetUp() override { ASSERT_TRUE(engine_.initialized()); }
+  explicit ClientPageTest(std::vector<const char*> switches = {}) : switches_(std::move(switches)) {}
+  void SetUp() override;
+  // Closes the browser and every root window, then shuts the framework down.
   void TearDown() override;
 
   // A browser on `url` served by a handler whose start URL is `start_url`,
@@ -97,10 +104,13 @@ class ClientPageTest : public testing::Test {
   // breaks).
   std::string Evaluate(const std::string& expression);
 
-  // Destroyed last: the handler posts its notifications through it until
-  // the browser has closed.
+  client::RootWindowManager* manager() const { return context_->GetRootWindowManager(); }
+
+  const std::vector<const char*> switches_;
+  test_support::TempDir data_;
+  test_support::ScopedEnv xdg_{"XDG_DATA_HOME", data_.path()};
   client::MainMessageLoopStd loop_;
-  test_support::EngineScope engine_;
+  std::unique_ptr<client::MainContextImpl> context_;
   PageRecorder recorder_;
   CefRefPtr<ObservedClientHandler> handler_;
   CefRefPtr<CefBrowser> browser_;
