@@ -1,26 +1,10 @@
 #include "tests/shell/client/client_page.h"
 
 #include "include/cef_request_context.h"
-#include "platform/desktop/application.h"
 #include "platform/text/url.h"
-#include "shell/root_window_mac.h"
-#include "tests/support/command_line.h"
-#include "tests/support/engine_scope.h"
 #include "tests/support/wait_until.h"
 
 namespace client_test {
-
-void ClientPageTest::SetUp() {
-  context_ = std::make_unique<client::MainContextImpl>(test_support::MakeCommandLine(switches_), false);
-  std::vector<const char*> argv = switches_;
-  argv.insert(argv.begin(), "client_handler_tests");
-  CefSettings settings;
-  context_->PopulateSettings(&settings);
-  settings.browser_subprocess_path = test_support::kHelperModule;
-  ASSERT_TRUE(context_->Initialize(CefMainArgs(static_cast<int>(argv.size()), const_cast<char**>(argv.data())),
-                                   settings, nullptr, nullptr));
-  platform::desktop::Application::sharedApplication();
-}
 
 void ClientPageTest::TearDown() {
   if (browser_) {
@@ -30,16 +14,6 @@ void ClientPageTest::TearDown() {
   }
   if (handler_)
     handler_->DetachDelegate();
-  if (!context_)
-    return;
-  if (manager()) {
-    manager()->CloseAllWindows(true);
-    EXPECT_TRUE(RunUntil([] { return client::RootWindowMac::InstanceCountForTesting() == 0; }))
-        << "a root window outlived the test";
-  }
-  CefClearSchemeHandlerFactories();
-  context_->Shutdown();
-  context_.reset();
 }
 
 CefRefPtr<CefBrowser> ClientPageTest::Open(const std::string& url, const std::string& start_url) {

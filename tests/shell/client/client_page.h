@@ -17,11 +17,8 @@
 
 #include "include/cef_scheme.h"
 #include "shell/client_handler.h"
-#include "shell/main_context_impl.h"
-#include "shell/main_message_loop_std.h"
-#include "tests/support/scoped_env.h"
+#include "tests/shell/support/application_context.h"
 #include "tests/support/string_resource_handler.h"
-#include "tests/support/temp_dir.h"
 
 namespace client_test {
 
@@ -87,9 +84,9 @@ class PageFactory : public CefSchemeHandlerFactory {
 
 class ClientPageTest : public testing::Test {
  protected:
-  explicit ClientPageTest(std::vector<const char*> switches = {}) : switches_(std::move(switches)) {}
-  void SetUp() override;
-  // Closes the browser and every root window, then shuts the framework down.
+  explicit ClientPageTest(const std::vector<std::string>& switches = {}) : application_(switches) {}
+  void SetUp() override { ASSERT_TRUE(application_.initialized()); }
+  // Closes the browser.
   void TearDown() override;
 
   // A browser on `url` served by a handler whose start URL is `start_url`,
@@ -104,13 +101,7 @@ class ClientPageTest : public testing::Test {
   // breaks).
   std::string Evaluate(const std::string& expression);
 
-  client::RootWindowManager* manager() const { return context_->GetRootWindowManager(); }
-
-  const std::vector<const char*> switches_;
-  test_support::TempDir data_;
-  test_support::ScopedEnv xdg_{"XDG_DATA_HOME", data_.path()};
-  client::MainMessageLoopStd loop_;
-  std::unique_ptr<client::MainContextImpl> context_;
+  shell_test::ApplicationContext application_;
   PageRecorder recorder_;
   CefRefPtr<ObservedClientHandler> handler_;
   CefRefPtr<CefBrowser> browser_;
