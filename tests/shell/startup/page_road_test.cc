@@ -3,9 +3,8 @@
 // gets through Printer, what a page of any other origin is refused, and the
 // cache clean that starts the application anew.
 //
-// The renderer has no timers and no requests of its own: a page chains its
-// queries through their callbacks and reports the answers by going to the
-// test's HTTP fixture with them in the query string.
+// A page chains its queries through their callbacks and reports the answers
+// by going to the test's HTTP fixture with them in the query string.
 #include <gtest/gtest.h>
 #include <json/json.h>
 
@@ -106,6 +105,12 @@ const char kGoToOtherOriginScript[] = R"(
 location.assign(fixture + '/other-origin.html');
 )";
 
+const char kFrameOtherOriginScript[] = R"(
+var frame = document.createElement('iframe');
+frame.src = fixture + '/other-origin.html';
+document.body.appendChild(frame);
+)";
+
 // The first instance finds the list the test left, replaces it and asks
 // for the clean; the instance after the clean finds no list and reports.
 // Any other list is reported at once, so a clean that failed does not start
@@ -189,10 +194,11 @@ class PageRoadTest : public testing::Test {
 
   // Waits for the page's report, reading the bundle's standard error
   // meanwhile.
-  Json::Value WaitForReport(BundleProcess& tillora) {
+  Json::Value WaitForReport(BundleProcess& tillora) { return WaitForReport(tillora, fixture_); }
+  static Json::Value WaitForReport(BundleProcess& tillora, HttpFixture& fixture) {
     std::optional<Json::Value> answers;
-    if (!tillora.WaitUntil([&] { return (answers = Report(fixture_)).has_value(); }, kPageTimeout))
-      ADD_FAILURE() << "no report after " << fixture_.Requests().size() << " requests; standard error:\n"
+    if (!tillora.WaitUntil([&] { return (answers = Report(fixture)).has_value(); }, kPageTimeout))
+      ADD_FAILURE() << "no report after " << fixture.Requests().size() << " requests; standard error:\n"
                     << tillora.error_output();
     return answers.value_or(Json::Value());
   }
@@ -255,31 +261,45 @@ TEST_F(PageRoadTest, ALocalPageReachesEveryService) {
   Quit(*tillora);
 }
 
+// Whether the application's page goes to the other origin's page or shows
+// it in a frame of its own, that page's queries are refused before any
+// service sees them.
 TEST_F(PageRoadTest, APageOfAnotherOriginReachesNoService) {
-  websocket_test::TestCertificates certificates;
-  websocket_test::TlsTestServer server(certificates.local());
-  test_support::FakeNetPrinter printer(kPrinterAddress, {}, 9100);
-  const std::string settings = Settings(fixture_, server.Url());
-  fixture_.Set("/other-origin.html",
-               {200, "text/html", Page(settings, std::string(kEveryServiceScript) + kOtherOriginPageScript)});
-  std::unique_ptr<BundleProcess> tillora =
-      StartBundle(Page(settings, kGoToOtherOriginScript), {{"SSL_CERT_FILE", certificates.ca_file()}});
-  ASSERT_TRUE(tillora);
-  const Json::Value answers = WaitForReport(*tillora);
+  const struct {
+    const char* how;
+    const char* local_script;
+  } cases[] = {
+      {"gone to", kGoToOtherOriginScript},
+      {"in a frame", kFrameOtherOriginScript},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    websocket_test::TestCertificates certificates;
+    websocket_test::TlsTestServer server(certificates.local());
+    test_support::FakeNetPrinter printer(kPrinterAddress, {}, 9100);
+    HttpFixture fixture;
+    const std::string settings = Settings(fixture, server.Url());
+    fixture.Set("/other-origin.html",
+                {200, "text/html", Page(settings, std::string(kEveryServiceScript) + kOtherOriginPageScript)});
+    std::unique_ptr<BundleProcess> tillora =
+        StartBundle(Page(settings, c.local_script), {{"SSL_CERT_FILE", certificates.ca_file()}});
+    ASSERT_TRUE(tillora);
+    const Json::Value answers = WaitForReport(*tillora, fixture);
 
-  const std::vector<std::string> requests = fixture_.Requests();
-  ASSERT_FALSE(requests.empty());
-  EXPECT_EQ(requests.front(), "/other-origin.html");
-  for (const char* name : {"saveprintlist", "readprintlist", "store", "status", "hardId", "position", "maximize",
-                           "webSocket", "netprintorder"})
-    EXPECT_EQ(Answer(answers, name), kCanceled) << name << " in " << answers.toStyledString();
-  EXPECT_EQ(Answer(answers, "GetHardID"), "undefined");
+    const std::vector<std::string> requests = fixture.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.front(), "/other-origin.html");
+    for (const char* name : {"saveprintlist", "readprintlist", "store", "status", "hardId", "position", "maximize",
+                             "webSocket", "netprintorder"})
+      EXPECT_EQ(Answer(answers, name), kCanceled) << name << " in " << answers.toStyledString();
+    EXPECT_EQ(Answer(answers, "GetHardID"), "undefined");
 
-  for (const std::string& path : {DataFile("Print.ini"), DataFile("window.ini"), HardIdFile()})
-    EXPECT_FALSE(FileExists(path)) << path;
-  Quit(*tillora);
-  EXPECT_EQ(server.Opens() + server.Failures(), 0);
-  EXPECT_TRUE(printer.Connections().empty());
+    for (const std::string& path : {DataFile("Print.ini"), DataFile("window.ini"), HardIdFile()})
+      EXPECT_FALSE(FileExists(path)) << path;
+    Quit(*tillora);
+    EXPECT_EQ(server.Opens() + server.Failures(), 0);
+    EXPECT_TRUE(printer.Connections().empty());
+  }
 }
 
 TEST_F(PageRoadTest, ACacheCleanStartsANewInstanceOnACleanDataFolder) {
