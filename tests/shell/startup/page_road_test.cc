@@ -1,7 +1,8 @@
 // The built bundle run as a process of its own, from a copy whose web
 // application is the test's page: what a page of the application's origin
 // gets through Printer, what a page of any other origin is refused, and the
-// cache clean that starts the application anew.
+// cache clean that starts the application anew; and an application built
+// with a common framework, taken unchanged from its package.
 //
 // A page chains its queries through their callbacks and reports the answers
 // by going to the test's HTTP fixture with them in the query string.
@@ -126,6 +127,58 @@ ask('readprintlist', '{"Printer":{"readprintlist":1}}', function () {
          function () {});
 });
 )";
+
+// The framework's production build, from the package scripts/setup.sh
+// fetches at a pinned version.
+const char kVueBuild[] = TILLORA_WEB_PACKAGES "/vue-3.5.45/dist/vue.global.prod.js";
+
+// Renders from the template in the page; its data come from Printer
+// queries and GetHardID, awaited as promises between timers. Once shown, it
+// reports what the document shows.
+const char kVueApplicationPage[] = R"(<html><head><title>till</title></head><body>
+<div id="app">
+  <h1 id="till">{{ hardId }}</h1>
+  <ul id="printers"><li v-for="printer in printers" :key="printer.ip">{{ printer.name }} at {{ printer.ip }}</li></ul>
+  <p id="ticks">{{ ticks }} ticks</p>
+</div>
+<script src="vue.global.prod.js"></script>
+<script>
+function query(request) {
+  return new Promise(function (resolve, reject) {
+    Printer({request: request, onSuccess: resolve,
+             onFailure: function (code, text) { reject(new Error(code + ' ' + text)); }});
+  });
+}
+function later(milliseconds) {
+  return new Promise(function (resolve) { setTimeout(resolve, milliseconds); });
+}
+Vue.createApp({
+  data: function () { return {hardId: '', printers: [], ticks: 0}; },
+  mounted: async function () {
+    var answers = {};
+    try {
+      await later(10);
+      this.ticks++;
+      await query(JSON.stringify({Printer: {saveprintlist: JSON.stringify(
+          [{name: 'Kitchen', ip: '127.0.0.31'}, {name: 'Bar', ip: '127.0.0.32'}])}}));
+      var saved = JSON.parse(await query('{"Printer":{"readprintlist":1}}'));
+      this.printers = JSON.parse(saved[0].readprintlist);
+      this.hardId = GetHardID();
+      await later(10);
+      this.ticks++;
+      await Vue.nextTick();
+      answers.till = document.getElementById('till').textContent;
+      answers.printers = Array.from(document.querySelectorAll('#printers li')).map(function (item) {
+        return item.textContent;
+      });
+      answers.ticks = document.getElementById('ticks').textContent;
+    } catch (error) {
+      answers.error = String(error);
+    }
+    location.assign(fixture + '/report?' + encodeURIComponent(JSON.stringify(answers)));
+  }
+}).mount('#app');
+</script></body></html>)";
 
 std::string Page(const std::string& settings, const std::string& script) {
   return "<html><head><title>page road</title></head><body><script>\n" + settings + kAskingScript + script +
@@ -300,6 +353,28 @@ TEST_F(PageRoadTest, APageOfAnotherOriginReachesNoService) {
     EXPECT_EQ(server.Opens() + server.Failures(), 0);
     EXPECT_TRUE(printer.Connections().empty());
   }
+}
+
+TEST_F(PageRoadTest, AnApplicationBuiltWithAFrameworkShowsWhatTheBridgeAnswers) {
+  if (!FileExists(kVueBuild))
+    GTEST_SKIP() << kVueBuild << " is missing: scripts/setup.sh fetches it";
+  bundle_.WriteAppFile("vue.global.prod.js", ReadFile(kVueBuild));
+  std::string page = kVueApplicationPage;
+  page.insert(page.find("<script>\n") + 9, Settings(fixture_));
+  std::unique_ptr<BundleProcess> tillora = StartBundle(page);
+  ASSERT_TRUE(tillora);
+  const Json::Value answers = WaitForReport(*tillora);
+
+  EXPECT_EQ(Answer(answers, "error"), "(no answer)") << answers.toStyledString();
+  EXPECT_EQ(Answer(answers, "till"), Machine::kHardId) << answers.toStyledString();
+  Json::Value printers(Json::arrayValue);
+  printers.append("Kitchen at 127.0.0.31");
+  printers.append("Bar at 127.0.0.32");
+  EXPECT_EQ(answers.isObject() ? answers["printers"] : Json::Value(), printers) << answers.toStyledString();
+  EXPECT_EQ(Answer(answers, "ticks"), "2 ticks") << answers.toStyledString();
+  EXPECT_EQ(ReadFile(DataFile("Print.ini")),
+            R"([{"name":"Kitchen","ip":"127.0.0.31"},{"name":"Bar","ip":"127.0.0.32"}])");
+  Quit(*tillora);
 }
 
 TEST_F(PageRoadTest, ACacheCleanStartsANewInstanceOnACleanDataFolder) {
