@@ -1,12 +1,16 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <thread>
 
 #include "include/cef_app.h"
+#include "include/wrapper/cef_closure_task.h"
 #include "platform/runloop/run_loop.h"
 #include "shell/main_message_loop_external_pump_mac.h"
 #include "shell/main_message_loop_std.h"
+#include "tests/support/engine_scope.h"
 
 namespace {
 
@@ -139,6 +143,28 @@ TEST_F(PumpMacTest, MessagesQueuedForADeletedPumpAreDropped) {
   pump->OnScheduleMessagePumpWork(0);
   pump.reset();
   EXPECT_EQ(owner_.RunOnce(), 1);  // runs the stale message without touching the pump
+}
+
+// Once its run loop has stopped, the pump still lets the framework finish
+// what it was doing: work queued behind the quit, work that queues more, and
+// work coming back from the framework's other threads.
+TEST(ExternalPumpDrainTest, WorkThatArrivesAfterTheQuitStillRuns) {
+  auto ran = std::make_shared<std::vector<std::string>>();
+  test_support::EngineScope engine;
+  ASSERT_TRUE(engine.initialized());
+  MainMessageLoopExternalPumpMac pump(platform::RunLoop::Main());
+  platform::RunLoop::Main()->PostTask([&pump, ran] {
+    pump.Quit();
+    CefPostTask(TID_UI, base::Closure([ran] {
+                  ran->push_back("queued");
+                  CefPostTask(TID_UI, base::Closure([ran] { ran->push_back("queued by the queued"); }));
+                }));
+    CefPostTask(TID_IO, base::Closure([ran] {
+                  CefPostTask(TID_UI, base::Closure([ran] { ran->push_back("back from the IO thread"); }));
+                }));
+  });
+  EXPECT_EQ(pump.Run(), 0);
+  EXPECT_THAT(*ran, testing::UnorderedElementsAre("queued", "queued by the queued", "back from the IO thread"));
 }
 
 }  // namespace

@@ -71,6 +71,8 @@ cef_errorcode_t MapCurlError(CURLcode code) {
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
       return ERR_CONNECTION_RESET;
+    case CURLE_ABORTED_BY_CALLBACK:
+      return ERR_ABORTED;
     case CURLE_UNSUPPORTED_PROTOCOL:
       return ERR_UNKNOWN_URL_SCHEME;
     case CURLE_URL_MALFORMAT:
@@ -78,6 +80,11 @@ cef_errorcode_t MapCurlError(CURLcode code) {
     default:
       return ERR_FAILED;
   }
+}
+
+// libcurl asks this while it waits as well as while bytes flow.
+int StopWhenGivenUp(void* given_up, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(given_up)->load() ? 1 : 0;
 }
 
 std::string MimeTypeFromContentType(const char* content_type) {
@@ -122,7 +129,7 @@ std::string MimeTypeFromPath(const std::string& path) {
   return mime.empty() ? kUnknown : mime;
 }
 
-LoadResult FetchFromNetwork(CefRefPtr<CefRequest> request) {
+LoadResult FetchFromNetwork(CefRefPtr<CefRequest> request, FetchGivenUp given_up) {
   LoadResult result;
   result.url = request->GetURL().ToString();
   std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
@@ -141,6 +148,11 @@ LoadResult FetchFromNetwork(CefRefPtr<CefRequest> request) {
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &result.body);
   curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, AppendHeader);
   curl_easy_setopt(handle, CURLOPT_HEADERDATA, &result);
+  if (given_up) {
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, StopWhenGivenUp);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, given_up.get());
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  }
   const std::string method = request->GetMethod().ToString();
   if (method == "HEAD")
     curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);

@@ -51,6 +51,9 @@ class ResourceJob : public ResourceLoad {
   }
 
   void Cancel() override {
+    // A fetch nobody waits for any more would hold the one network thread,
+    // and every load behind it, until its server answered.
+    given_up_->store(true);
     CefRefPtr<ResourceJob> self(this);
     CefPostTask(TID_IO, base::Closure([self] {
       if (self->finished_.exchange(true))
@@ -195,7 +198,8 @@ class ResourceJob : public ResourceLoad {
       };
     } else if (url.scheme == "http") {
       CefRefPtr<CefRequest> request = request_;
-      load = [request] { return FetchFromNetwork(request); };
+      FetchGivenUp given_up = given_up_;
+      load = [request, given_up] { return FetchFromNetwork(request, given_up); };
     } else {
       Fail(ERR_UNKNOWN_URL_SCHEME);
       return;
@@ -293,6 +297,7 @@ class ResourceJob : public ResourceLoad {
   CefRefPtr<CefResponse> response_;
   LoadResult result_;
   std::atomic<bool> finished_{false};
+  const std::shared_ptr<std::atomic<bool>> given_up_ = std::make_shared<std::atomic<bool>>(false);
 
   IMPLEMENT_REFCOUNTING(ResourceJob);
 };

@@ -45,38 +45,6 @@ class ClientHandlerPolicyTest : public testing::Test {
   CefRefPtr<RecordingBrowser> browser_ = new RecordingBrowser();
 };
 
-TEST_F(ClientHandlerPolicyTest, ReservedKeysAndBackspace) {
-  const uint32_t reserved = EVENTFLAG_SHIFT_DOWN | EVENTFLAG_CONTROL_DOWN | EVENTFLAG_COMMAND_DOWN;
-  const struct {
-    cef_key_event_type_t type;
-    uint32_t modifiers;
-    int key;
-    bool editable;
-    bool taken;
-  } cases[] = {
-      {KEYEVENT_RAWKEYDOWN, reserved, 0x08, true, true},    // back, even in a text field
-      {KEYEVENT_RAWKEYDOWN, reserved, 0x74, false, true},   // reload without cache
-      {KEYEVENT_RAWKEYDOWN, reserved | EVENTFLAG_CAPS_LOCK_ON, 0x74, false, false},
-      {KEYEVENT_RAWKEYDOWN, 0, 0x08, false, true},          // never navigates back
-      {KEYEVENT_RAWKEYDOWN, 0, 0x08, true, false},          // deletes in a text field
-      {KEYEVENT_RAWKEYDOWN, EVENTFLAG_CONTROL_DOWN | EVENTFLAG_COMMAND_DOWN, 0x08, false, true},
-      {KEYEVENT_KEYUP, 0, 0x08, false, false},
-      {KEYEVENT_CHAR, reserved, 0x74, false, false},
-      {KEYEVENT_RAWKEYDOWN, 0, 0x41, false, false},
-  };
-  for (const auto& c : cases) {
-    CefKeyEvent event;
-    event.type = c.type;
-    event.modifiers = c.modifiers;
-    event.windows_key_code = c.key;
-    event.focus_on_editable_field = c.editable;
-    bool shortcut = false;
-    EXPECT_EQ(handler_->OnPreKeyEvent(browser_, event, nullptr, &shortcut), c.taken)
-        << "key " << c.key << " modifiers " << c.modifiers;
-    EXPECT_FALSE(shortcut);
-  }
-}
-
 TEST_F(ClientHandlerPolicyTest, QuotaUpToTwentyMebibytes) {
   CefRefPtr<RecordingRequestCallback> callback = new RecordingRequestCallback();
   EXPECT_TRUE(handler_->OnQuotaRequest(browser_, "http://127.0.0.1:55239", 20971520, callback));

@@ -1,68 +1,92 @@
-// A failed load shows the error page of the resources; when the error page
-// itself is missing, the failure stays and nothing loops.
+// A failed load shows the error page of the resources; an aborted one shows
+// nothing; when the error page itself is missing, the failure stays and
+// nothing loops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
-#include "include/cef_app.h"
-#include "include/cef_request_context.h"
-#include "shell/client_handler_std.h"
 #include "shell/error_page.h"
-#include "shell/main_message_loop_std.h"
 #include "shell/resource_util.h"
-#include "tests/platform/engine/scripted_renderer.h"
-#include "tests/shell/client/page_recorder.h"
+#include "tests/shell/client/client_page.h"
+#include "tests/support/http_fixture.h"
+#include "tests/support/loopback.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/wait_until.h"
 
 namespace {
 
-class ErrorPageTest : public testing::Test {
+using client_test::ClientPageTest;
+
+// An address nothing answers: a port that was free a moment ago.
+std::string RefusingUrl() {
+  test_support::HttpFixture gone;
+  return gone.Url("/");
+}
+
+class ErrorPageTest : public ClientPageTest {
  protected:
   void SetUp() override {
-    static const char* argv[] = {"client_handler_tests"};
-    ASSERT_TRUE(CefInitialize(CefMainArgs(1, const_cast<char**>(argv)), CefSettings(), nullptr, nullptr));
+    ClientPageTest::SetUp();
     ASSERT_TRUE(client::GetResourceDir(resources_));
   }
   void TearDown() override {
+    ClientPageTest::TearDown();
     std::filesystem::remove_all(resources_ + "/error");
-    CefShutdown();
   }
 
-  // Loads a URL nothing answers (a closed loopback port) until the browser
-  // is idle again.
-  CefRefPtr<CefBrowser> LoadFailing(client_test::PageRecorder& recorder) {
-    CefRefPtr<client::ClientHandler> handler = new client::ClientHandlerStd(&recorder, "");
-    CefRefPtr<CefBrowser> browser = CefBrowserHost::CreateBrowserSync(
-        CefWindowInfo(), handler, "http://127.0.0.1:1/", CefBrowserSettings(), nullptr);
-    EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder.loads_started > 0 && !recorder.loading; }));
-    return browser;
+  void WriteErrorPage() {
+    std::filesystem::create_directories(resources_ + "/error");
+    test_support::WriteFile(resources_ + "/error/error.html", "<title>error page</title><p>Something went wrong</p>");
+  }
+  bool ErrorPageShown() const {
+    const auto& addresses = recorder_.addresses;
+    return std::find(addresses.begin(), addresses.end(), client::ErrorPageUrl()) != addresses.end();
   }
 
   std::string resources_;
-  client::MainMessageLoopStd loop_;
-  engine_test::ScriptedRenderer renderer_;
+  test_support::HttpFixture http_;
 };
 
 TEST_F(ErrorPageTest, AFailedLoadShowsTheErrorPage) {
-  std::filesystem::create_directories(resources_ + "/error");
-  test_support::WriteFile(resources_ + "/error/error.html", "<title>error</title>");
-  client_test::PageRecorder recorder;
-  CefRefPtr<CefBrowser> browser = LoadFailing(recorder);
-  ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return !recorder.addresses.empty() && !recorder.loading; }));
-  EXPECT_EQ(recorder.addresses, std::vector<std::string>{client::ErrorPageUrl()});
+  WriteErrorPage();
+  Open(RefusingUrl());
+  ASSERT_TRUE(WaitForLoads(2));
+  EXPECT_TRUE(ErrorPageShown());
+  EXPECT_EQ(browser_->GetMainFrame()->GetURL().ToString(), client::ErrorPageUrl());
+  EXPECT_EQ(Evaluate("document.body.textContent"), "Something went wrong");
   EXPECT_EQ(client::ErrorPageUrl().compare(0, 7, "file://"), 0);
-  browser->GetHost()->CloseBrowser(true);
+}
+
+TEST_F(ErrorPageTest, ALoadAbortedByANewerOneShowsNoErrorPage) {
+  WriteErrorPage();
+  http_.Set("/second", {200, "text/html", "<title>second</title>"});
+  // Takes the first page's request and never answers it.
+  test_support::LoopbackListener silent;
+  Open("about:blank");
+  browser_->GetMainFrame()->LoadURL("http://127.0.0.1:" + std::to_string(silent.port()) + "/first");
+  ASSERT_TRUE(RunUntil([&] { return silent.HasPendingConnection(); }));
+  browser_->GetMainFrame()->LoadURL(http_.Url("/second"));
+  ASSERT_TRUE(RunUntil([&] { return !recorder_.titles.empty() && recorder_.titles.back() == "second"; }));
+  EXPECT_EQ(Evaluate("location.pathname"), "/second");
+  EXPECT_FALSE(ErrorPageShown());
+
+  // Stopped, it shows none either.
+  browser_->GetMainFrame()->LoadURL("http://127.0.0.1:" + std::to_string(silent.port()) + "/third");
+  ASSERT_TRUE(RunUntil([&] { return recorder_.loading; }));
+  browser_->StopLoad();
+  ASSERT_TRUE(RunUntil([&] { return !recorder_.loading; }));
+  EXPECT_EQ(Evaluate("location.pathname"), "/second");
+  EXPECT_FALSE(ErrorPageShown());
 }
 
 TEST_F(ErrorPageTest, AMissingErrorPageIsNotLoadedAgainAndAgain) {
-  client_test::PageRecorder recorder;
-  CefRefPtr<CefBrowser> browser = LoadFailing(recorder);
-  test_support::RunMainLoopUntil([] { return false; }, std::chrono::milliseconds(200));
-  EXPECT_LE(recorder.loads_started, 2) << "the failing page, then the error page once";
-  EXPECT_FALSE(recorder.loading);
-  EXPECT_TRUE(recorder.addresses.empty());
-  browser->GetHost()->CloseBrowser(true);
+  Open(RefusingUrl());
+  // The failing page, then the error page, which fails too.
+  ASSERT_TRUE(WaitForLoads(2));
+  // A loop would start the error page again at once, each failure of a
+  // missing file coming straight back.
+  EXPECT_FALSE(RunUntil([&] { return recorder_.loads_started > 2; }, std::chrono::milliseconds(500)));
+  EXPECT_FALSE(recorder_.loading);
 }
 
 }  // namespace

@@ -1,56 +1,44 @@
-// What the client handler does when its browser's renderer dies: the start
-// page comes back unless the page that was showing is the start page.
+// What the client handler does when its browser's web process dies: the
+// start page comes back unless the page that was showing is the start page.
 #include <gtest/gtest.h>
 
-#include "include/cef_app.h"
-#include "include/cef_request_context.h"
-#include "shell/client_handler_std.h"
-#include "shell/main_message_loop_std.h"
-#include "tests/platform/engine/scripted_renderer.h"
-#include "tests/shell/client/page_recorder.h"
-#include "tests/support/wait_until.h"
+#include "tests/shell/client/client_page.h"
+#include "tests/support/child_processes.h"
 
 namespace {
 
+using client_test::ClientPageTest;
+
 const char kStartUrl[] = "http://127.0.0.1:55239/index.html";
 
-class RendererCrashTest : public testing::TestWithParam<std::pair<const char*, bool>> {
+class RendererCrashTest : public ClientPageTest, public testing::WithParamInterface<std::pair<const char*, bool>> {
  protected:
   void SetUp() override {
-    static const char* argv[] = {"client_handler_tests"};
-    ASSERT_TRUE(CefInitialize(CefMainArgs(1, const_cast<char**>(argv)), CefSettings(), nullptr, nullptr));
-    CefRegisterSchemeHandlerFactory("http", "127.0.0.1", new client_test::PageFactory("<p>page</p>"));
+    ClientPageTest::SetUp();
+    // Every page of the application's address says where it is.
+    CefRegisterSchemeHandlerFactory("http", "127.0.0.1",
+                                    new client_test::PageFactory("<script>document.title = location.href;</script>"));
   }
-  void TearDown() override {
-    CefClearSchemeHandlerFactories();
-    CefShutdown();
-  }
-
-  client::MainMessageLoopStd loop_;
-  engine_test::ScriptedRenderer renderer_;
 };
 
 TEST_P(RendererCrashTest, TheStartPageComesBackUnlessItWasShowing) {
   const std::string showing = GetParam().first;
   const bool reloads = GetParam().second;
-  client_test::PageRecorder recorder;
-  CefRefPtr<client::ClientHandler> handler = new client::ClientHandlerStd(&recorder, kStartUrl);
-  CefRefPtr<CefBrowser> browser =
-      CefBrowserHost::CreateBrowserSync(CefWindowInfo(), handler, showing, CefBrowserSettings(), nullptr);
-  ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return recorder.addresses.size() == 1 && !recorder.loading; }));
+  Open(showing, kStartUrl);
+  ASSERT_EQ(recorder_.addresses.size(), 1u);
+  const int loads = recorder_.loads_started;
 
-  renderer_.Crash();
+  test_support::KillWebProcesses();
+  ASSERT_TRUE(RunUntil([&] { return handler_->renderer_ends == 1; }));
   if (reloads) {
-    ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return recorder.addresses.size() == 2; }));
-    EXPECT_EQ(recorder.addresses.back(), kStartUrl);
+    ASSERT_TRUE(WaitForLoads(loads + 1));
+    EXPECT_EQ(recorder_.addresses.back(), kStartUrl);
+    EXPECT_EQ(Evaluate("location.href"), kStartUrl) << "a new web process shows the start page";
   } else {
-    // A reload would show up as a second address; give the report of the
-    // renderer's end time to arrive and be handled.
-    test_support::RunMainLoopUntil([] { return false; }, std::chrono::milliseconds(200));
-    EXPECT_EQ(recorder.addresses.size(), 1u);
+    // A reload would start at once, from the handler's own call.
+    EXPECT_FALSE(RunUntil([&] { return recorder_.loads_started > loads; }, std::chrono::milliseconds(500)));
+    EXPECT_EQ(recorder_.addresses.size(), 1u);
   }
-  browser->GetHost()->CloseBrowser(true);
-  test_support::RunMainLoopUntil([&] { return !browser->GetMainFrame(); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, RendererCrashTest,

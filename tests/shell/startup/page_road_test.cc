@@ -1,11 +1,11 @@
 // The built bundle run as a process of its own, from a copy whose web
 // application is the test's page: what a page of the application's origin
 // gets through Printer, what a page of any other origin is refused, and the
-// cache clean that starts the application anew.
+// cache clean that starts the application anew; and an application built
+// with a common framework, taken unchanged from its package.
 //
-// The renderer has no timers and no requests of its own: a page chains its
-// queries through their callbacks and reports the answers by going to the
-// test's HTTP fixture with them in the query string.
+// A page chains its queries through their callbacks and reports the answers
+// by going to the test's HTTP fixture with them in the query string.
 #include <gtest/gtest.h>
 #include <json/json.h>
 
@@ -106,6 +106,12 @@ const char kGoToOtherOriginScript[] = R"(
 location.assign(fixture + '/other-origin.html');
 )";
 
+const char kFrameOtherOriginScript[] = R"(
+var frame = document.createElement('iframe');
+frame.src = fixture + '/other-origin.html';
+document.body.appendChild(frame);
+)";
+
 // The first instance finds the list the test left, replaces it and asks
 // for the clean; the instance after the clean finds no list and reports.
 // Any other list is reported at once, so a clean that failed does not start
@@ -121,6 +127,58 @@ ask('readprintlist', '{"Printer":{"readprintlist":1}}', function () {
          function () {});
 });
 )";
+
+// The framework's production build, from the package scripts/setup.sh
+// fetches at a pinned version.
+const char kVueBuild[] = TILLORA_WEB_PACKAGES "/vue-3.5.45/dist/vue.global.prod.js";
+
+// Renders from the template in the page; its data come from Printer
+// queries and GetHardID, awaited as promises between timers. Once shown, it
+// reports what the document shows.
+const char kVueApplicationPage[] = R"(<html><head><title>till</title></head><body>
+<div id="app">
+  <h1 id="till">{{ hardId }}</h1>
+  <ul id="printers"><li v-for="printer in printers" :key="printer.ip">{{ printer.name }} at {{ printer.ip }}</li></ul>
+  <p id="ticks">{{ ticks }} ticks</p>
+</div>
+<script src="vue.global.prod.js"></script>
+<script>
+function query(request) {
+  return new Promise(function (resolve, reject) {
+    Printer({request: request, onSuccess: resolve,
+             onFailure: function (code, text) { reject(new Error(code + ' ' + text)); }});
+  });
+}
+function later(milliseconds) {
+  return new Promise(function (resolve) { setTimeout(resolve, milliseconds); });
+}
+Vue.createApp({
+  data: function () { return {hardId: '', printers: [], ticks: 0}; },
+  mounted: async function () {
+    var answers = {};
+    try {
+      await later(10);
+      this.ticks++;
+      await query(JSON.stringify({Printer: {saveprintlist: JSON.stringify(
+          [{name: 'Kitchen', ip: '127.0.0.31'}, {name: 'Bar', ip: '127.0.0.32'}])}}));
+      var saved = JSON.parse(await query('{"Printer":{"readprintlist":1}}'));
+      this.printers = JSON.parse(saved[0].readprintlist);
+      this.hardId = GetHardID();
+      await later(10);
+      this.ticks++;
+      await Vue.nextTick();
+      answers.till = document.getElementById('till').textContent;
+      answers.printers = Array.from(document.querySelectorAll('#printers li')).map(function (item) {
+        return item.textContent;
+      });
+      answers.ticks = document.getElementById('ticks').textContent;
+    } catch (error) {
+      answers.error = String(error);
+    }
+    location.assign(fixture + '/report?' + encodeURIComponent(JSON.stringify(answers)));
+  }
+}).mount('#app');
+</script></body></html>)";
 
 std::string Page(const std::string& settings, const std::string& script) {
   return "<html><head><title>page road</title></head><body><script>\n" + settings + kAskingScript + script +
@@ -189,10 +247,11 @@ class PageRoadTest : public testing::Test {
 
   // Waits for the page's report, reading the bundle's standard error
   // meanwhile.
-  Json::Value WaitForReport(BundleProcess& tillora) {
+  Json::Value WaitForReport(BundleProcess& tillora) { return WaitForReport(tillora, fixture_); }
+  static Json::Value WaitForReport(BundleProcess& tillora, HttpFixture& fixture) {
     std::optional<Json::Value> answers;
-    if (!tillora.WaitUntil([&] { return (answers = Report(fixture_)).has_value(); }, kPageTimeout))
-      ADD_FAILURE() << "no report after " << fixture_.Requests().size() << " requests; standard error:\n"
+    if (!tillora.WaitUntil([&] { return (answers = Report(fixture)).has_value(); }, kPageTimeout))
+      ADD_FAILURE() << "no report after " << fixture.Requests().size() << " requests; standard error:\n"
                     << tillora.error_output();
     return answers.value_or(Json::Value());
   }
@@ -255,31 +314,67 @@ TEST_F(PageRoadTest, ALocalPageReachesEveryService) {
   Quit(*tillora);
 }
 
+// Whether the application's page goes to the other origin's page or shows
+// it in a frame of its own, that page's queries are refused before any
+// service sees them.
 TEST_F(PageRoadTest, APageOfAnotherOriginReachesNoService) {
-  websocket_test::TestCertificates certificates;
-  websocket_test::TlsTestServer server(certificates.local());
-  test_support::FakeNetPrinter printer(kPrinterAddress, {}, 9100);
-  const std::string settings = Settings(fixture_, server.Url());
-  fixture_.Set("/other-origin.html",
-               {200, "text/html", Page(settings, std::string(kEveryServiceScript) + kOtherOriginPageScript)});
-  std::unique_ptr<BundleProcess> tillora =
-      StartBundle(Page(settings, kGoToOtherOriginScript), {{"SSL_CERT_FILE", certificates.ca_file()}});
+  const struct {
+    const char* how;
+    const char* local_script;
+  } cases[] = {
+      {"gone to", kGoToOtherOriginScript},
+      {"in a frame", kFrameOtherOriginScript},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    websocket_test::TestCertificates certificates;
+    websocket_test::TlsTestServer server(certificates.local());
+    test_support::FakeNetPrinter printer(kPrinterAddress, {}, 9100);
+    HttpFixture fixture;
+    const std::string settings = Settings(fixture, server.Url());
+    fixture.Set("/other-origin.html",
+                {200, "text/html", Page(settings, std::string(kEveryServiceScript) + kOtherOriginPageScript)});
+    std::unique_ptr<BundleProcess> tillora =
+        StartBundle(Page(settings, c.local_script), {{"SSL_CERT_FILE", certificates.ca_file()}});
+    ASSERT_TRUE(tillora);
+    const Json::Value answers = WaitForReport(*tillora, fixture);
+
+    const std::vector<std::string> requests = fixture.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.front(), "/other-origin.html");
+    for (const char* name : {"saveprintlist", "readprintlist", "store", "status", "hardId", "position", "maximize",
+                             "webSocket", "netprintorder"})
+      EXPECT_EQ(Answer(answers, name), kCanceled) << name << " in " << answers.toStyledString();
+    EXPECT_EQ(Answer(answers, "GetHardID"), "undefined");
+
+    for (const std::string& path : {DataFile("Print.ini"), DataFile("window.ini"), HardIdFile()})
+      EXPECT_FALSE(FileExists(path)) << path;
+    Quit(*tillora);
+    EXPECT_EQ(server.Opens() + server.Failures(), 0);
+    EXPECT_TRUE(printer.Connections().empty());
+  }
+}
+
+TEST_F(PageRoadTest, AnApplicationBuiltWithAFrameworkShowsWhatTheBridgeAnswers) {
+  if (!FileExists(kVueBuild))
+    GTEST_SKIP() << kVueBuild << " is missing: scripts/setup.sh fetches it";
+  bundle_.WriteAppFile("vue.global.prod.js", ReadFile(kVueBuild));
+  std::string page = kVueApplicationPage;
+  page.insert(page.find("<script>\n") + 9, Settings(fixture_));
+  std::unique_ptr<BundleProcess> tillora = StartBundle(page);
   ASSERT_TRUE(tillora);
   const Json::Value answers = WaitForReport(*tillora);
 
-  const std::vector<std::string> requests = fixture_.Requests();
-  ASSERT_FALSE(requests.empty());
-  EXPECT_EQ(requests.front(), "/other-origin.html");
-  for (const char* name : {"saveprintlist", "readprintlist", "store", "status", "hardId", "position", "maximize",
-                           "webSocket", "netprintorder"})
-    EXPECT_EQ(Answer(answers, name), kCanceled) << name << " in " << answers.toStyledString();
-  EXPECT_EQ(Answer(answers, "GetHardID"), "undefined");
-
-  for (const std::string& path : {DataFile("Print.ini"), DataFile("window.ini"), HardIdFile()})
-    EXPECT_FALSE(FileExists(path)) << path;
+  EXPECT_EQ(Answer(answers, "error"), "(no answer)") << answers.toStyledString();
+  EXPECT_EQ(Answer(answers, "till"), Machine::kHardId) << answers.toStyledString();
+  Json::Value printers(Json::arrayValue);
+  printers.append("Kitchen at 127.0.0.31");
+  printers.append("Bar at 127.0.0.32");
+  EXPECT_EQ(answers.isObject() ? answers["printers"] : Json::Value(), printers) << answers.toStyledString();
+  EXPECT_EQ(Answer(answers, "ticks"), "2 ticks") << answers.toStyledString();
+  EXPECT_EQ(ReadFile(DataFile("Print.ini")),
+            R"([{"name":"Kitchen","ip":"127.0.0.31"},{"name":"Bar","ip":"127.0.0.32"}])");
   Quit(*tillora);
-  EXPECT_EQ(server.Opens() + server.Failures(), 0);
-  EXPECT_TRUE(printer.Connections().empty());
 }
 
 TEST_F(PageRoadTest, ACacheCleanStartsANewInstanceOnACleanDataFolder) {

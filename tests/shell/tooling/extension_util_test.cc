@@ -95,7 +95,8 @@ TEST_F(ExtensionLoadTest, InternalExtensionsTakeTheirManifestAndContentFromTheRe
   EXPECT_EQ(GetExtensionURL(extension), GetExtensionOrigin(extension->GetIdentifier()) + "popup.html");
 
   AddInternalExtensionToResourceManager(extension, manager_);
-  EXPECT_EQ(Load(GetExtensionURL(extension)), Resource("extensions/set_page_color/popup.html"));
+  const std::string popup = Load(GetExtensionURL(extension));
+  EXPECT_EQ(popup, Parsed(Resource("extensions/set_page_color/popup.html")));
   EXPECT_EQ(LastOutcome(), 200);
 }
 

@@ -16,42 +16,58 @@ const char kTail[] =
     "</pre><br/>Try the test form:<form method=\"POST\" action=\"handler.html\"><input type=\"text\" "
     "name=\"field1\"><input type=\"text\" name=\"field2\"><input type=\"submit\"></form></body></html>";
 
+// The page with its request dump left out.
+std::string WithoutDump(std::string page) {
+  const size_t start = page.find("<pre>");
+  const size_t end = page.find("</pre>");
+  if (start != std::string::npos && end != std::string::npos && start < end)
+    page.erase(start + 5, end - start - 5);
+  return page;
+}
+
 class SchemeHandlerTest : public ToolingTest {
  protected:
   SchemeHandlerTest() { client::test_runner::RegisterSchemeHandlers(); }
+
+  // The request dump the page shows: its text up to the headers WebKit
+  // sends, and its post data.
+  std::string Dump() {
+    const std::string dump = Evaluate("document.querySelector('pre').textContent");
+    const size_t headers = dump.find("\nHeaders:");
+    const size_t post_data = dump.find("\nPost Data:");
+    return dump.substr(0, headers) + (post_data == std::string::npos ? "" : dump.substr(post_data));
+  }
 };
 
 TEST_F(SchemeHandlerTest, TheHandlerPageShowsItsOwnRequest) {
-  EXPECT_EQ(Load("client://tests/handler.html"),
-            std::string(kHead) + "URL: client://tests/handler.html\nMethod: GET" + kTail);
-  EXPECT_EQ(LastOutcome(), 200);
-  for (const char* url : {"client://tests/handler.html?x=1", "client://tests/sub/handler.html",
-                          "client://tests/logo.png/handler.html"}) {
-    EXPECT_EQ(Load(url), std::string(kHead) + "URL: " + url + "\nMethod: GET" + kTail) << url;
+  for (const char* url : {"client://tests/handler.html", "client://tests/handler.html?x=1",
+                          "client://tests/sub/handler.html", "client://tests/logo.png/handler.html"}) {
+    const std::string page = Load(url);
+    EXPECT_EQ(LastOutcome(), 200) << url;
+    EXPECT_EQ(WithoutDump(page), Parsed(std::string(kHead) + kTail)) << url;
+    EXPECT_EQ(Dump(), std::string("URL: ") + url + "\nMethod: GET") << url;
   }
 }
 
 TEST_F(SchemeHandlerTest, ThePostedFormIsListedAsOneBytesElementAndEscaped) {
   Load("client://tests/handler.html");
-  CefRefPtr<CefRequest> request = CefRequest::Create();
-  request->SetURL("client://tests/handler.html");
-  const std::string form = "field1=<i>&field2=b";
-  CefRefPtr<CefPostDataElement> element = CefPostDataElement::Create();
-  element->SetToBytes(form.size(), form.data());
-  CefRefPtr<CefPostData> post_data = CefPostData::Create();
-  post_data->AddElement(element);
-  request->SetPostData(post_data);
-  client_->browser()->GetMainFrame()->LoadRequest(request);
-  EXPECT_EQ(Loaded(), std::string(kHead) +
-                          "URL: client://tests/handler.html\nMethod: POST\nPost Data:\n\tBytes: "
-                          "field1=&lt;i&gt;&amp;field2=b" +
-                          kTail);
+  // The page's own form, sent as plain text so that its markup reaches the
+  // page as it was typed.
+  client_->browser()->GetMainFrame()->ExecuteJavaScript(
+      "var form = document.forms[0]; form.enctype = 'text/plain';"
+      "form.field1.value = '<i>'; form.field2.value = 'b&c'; form.submit();",
+      "", 0);
+  Loaded();
+  EXPECT_EQ(Dump(), "URL: client://tests/handler.html\nMethod: POST\nPost Data:\n\tBytes: field1=<i>\nfield2=b&c\n")
+      << "the page reads its line ends as line feeds";
+  EXPECT_EQ(Evaluate("document.querySelectorAll('pre *').length"), "0") << "the form's text became no markup";
 }
 
 TEST_F(SchemeHandlerTest, TheLogoComesFromTheResourceFolderAndOtherDomainsAreNotServed) {
-  // The document comes back as text, which a PNG does not survive whole.
-  EXPECT_EQ(Load("client://tests/logo.png"), CefString(Resource("logo.png")).ToString());
+  Load("client://tests/logo.png");
   EXPECT_EQ(LastOutcome(), 200);
+  EXPECT_EQ(Evaluate("document.images[0].naturalWidth + 'x' + document.images[0].naturalHeight"),
+            PngSize(Resource("logo.png")));
   Load("client://tests/other.png");
   EXPECT_EQ(LastOutcome(), ERR_ABORTED) << "neither name: the handler declines";
   Load("client://other/handler.html");

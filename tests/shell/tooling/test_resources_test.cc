@@ -7,45 +7,56 @@ namespace {
 
 using tooling_test::ToolingTest;
 
+// The request dump's own lines: its text up to the headers WebKit sends.
+std::string DumpHead(const std::string& dump) { return dump.substr(0, dump.find("\nHeaders:")); }
+
 TEST_F(ToolingTest, TestPagesComeFromTheResourceFolder) {
   const std::string other_tests = Resource("other_tests.html");
   ASSERT_FALSE(other_tests.empty());
-  EXPECT_EQ(Load("http://tests/other_tests"), other_tests);
+  const std::string page = Load("http://tests/other_tests");
   EXPECT_EQ(LastOutcome(), 200);
-  EXPECT_EQ(Load("http://tests/other_tests.html?from=menu#top"), other_tests);
-  // The document comes back as text, which a PNG does not survive whole.
-  EXPECT_EQ(Load("http://tests/logo.png"), CefString(Resource("logo.png")).ToString());
+  EXPECT_EQ(page, Parsed(other_tests));
+  const std::string with_query = Load("http://tests/other_tests.html?from=menu#top");
+  EXPECT_EQ(with_query, Parsed(other_tests));
+  Load("http://tests/logo.png");
+  EXPECT_EQ(Evaluate("document.images[0].naturalWidth + 'x' + document.images[0].naturalHeight"),
+            PngSize(Resource("logo.png")))
+      << "the picture arrives whole";
 }
 
 TEST_F(ToolingTest, TheResponseFilterPageIsRewrittenWhileItLoads) {
   const std::string page = Load("http://tests/response_filter");
   EXPECT_EQ(page.find("REPLACE_THIS_STRING"), std::string::npos);
-  for (const char* replaced : {"1. This is the replaced string!", "2. This is the replaced string!",
-                               "3. This is the replaced string!"})
+  for (const char* replaced :
+       {"1. This is the replaced string!", "2. This is the replaced string!", "3. This is the replaced string!"})
     EXPECT_NE(page.find(replaced), std::string::npos) << replaced;
-  EXPECT_EQ(Load("http://tests/other_tests"), Resource("other_tests.html")) << "other pages are not filtered";
+  const std::string other = Load("http://tests/other_tests");
+  EXPECT_EQ(other, Parsed(Resource("other_tests.html"))) << "other pages are not filtered";
 }
 
 TEST_F(ToolingTest, TheRequestDumpAnswersByItsFilteredUrl) {
-  manager_->AddProvider(new test_support::FixedPageProvider("fallback"), 200, "");
-  EXPECT_EQ(Load("http://tests/request?a=1&b=2#end"),
-            "<html><body bgcolor=\"white\"><pre>URL: http://tests/request?a=1&amp;b=2#end\nMethod: GET</pre></body>"
-            "</html>");
-  EXPECT_EQ(Load("http://tests/Request"), "fallback") << "the comparison keeps letter case";
-  EXPECT_EQ(Load("http://tests/request.htm"), "fallback");
+  manager_->AddProvider(new test_support::FixedPageProvider("<p>fallback</p>"), 200, "");
+  Load("http://tests/request?a=1&b=2#end");
+  EXPECT_EQ(DumpHead(Evaluate("document.querySelector('pre').textContent")),
+            "URL: http://tests/request?a=1&b=2\nMethod: GET");
+  EXPECT_EQ(Evaluate("document.body.getAttribute('bgcolor')"), "white");
+  Load("http://tests/Request");
+  EXPECT_EQ(Evaluate("document.body.textContent"), "fallback") << "the comparison keeps letter case";
+  Load("http://tests/request.htm");
+  EXPECT_EQ(Evaluate("document.body.textContent"), "fallback");
 }
 
 TEST_F(ToolingTest, TheDumpPageShowsRequestTextAsText) {
   Load("http://tests/other_tests");
   CefRefPtr<CefRequest> request = CefRequest::Create();
-  request->SetURL("http://tests/request?<script>alert(1)</script>");
-  request->SetHeaderMap({{"X-Quote", "\"'&<b>"}});
+  request->SetURL("http://tests/request?<b>x</b>");
+  request->SetHeaderMap({{"X-Quote", "\"'&<script>document.title = 'ran'</script><b>"}});
   client_->browser()->GetMainFrame()->LoadRequest(request);
-  const std::string page = Loaded();
-  EXPECT_EQ(page.find("<script>"), std::string::npos);
-  EXPECT_EQ(page.find("<b>"), std::string::npos);
-  EXPECT_NE(page.find("URL: http://tests/request?&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
-  EXPECT_NE(page.find("X-Quote: &quot;&#39;&amp;&lt;b&gt;"), std::string::npos);
+  Loaded();
+  const std::string dump = Evaluate("document.querySelector('pre').textContent");
+  EXPECT_NE(dump.find("\tX-Quote: \"'&<script>document.title = 'ran'</script><b>"), std::string::npos) << dump;
+  EXPECT_EQ(Evaluate("document.querySelectorAll('pre *').length"), "0") << "nothing of the request became markup";
+  EXPECT_EQ(Evaluate("document.title"), "") << "no script of the request ran";
 }
 
 }  // namespace

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <memory>
 #include <thread>
 
 #include "include/cef_trace.h"
 #include "include/test/cef_framework_testing.h"
 #include "platform/desktop/browser_view.h"
 #include "platform/desktop/file_dialog.h"
+#include "shell/prompt_handler.h"
 #include "tests/shell/tooling/tooling_fixture.h"
 #include "tests/support/fixed_page_provider.h"
 #include "tests/support/wait_until.h"
@@ -24,29 +30,56 @@ namespace ids = client::test_runner;
 
 const char kPage[] = "<html><body><p title=\"a&b\">x &amp; y</p></body></html>";
 
+// The text of a PDF file as poppler's pdftotext reads it.
+std::string PdfText(const std::string& path) {
+  const std::string command = "pdftotext -layout '" + path + "' -";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  std::string text;
+  char chunk[4096];
+  size_t read;
+  while (pipe && (read = fread(chunk, 1, sizeof(chunk), pipe.get())) > 0)
+    text.append(chunk, read);
+  return text;
+}
+
 class TestRunnerTest : public ToolingTest {
  protected:
   void SetUp() override {
     manager_->AddProvider(new test_support::FixedPageProvider(kPage), 200, "");
+    client_->router->AddHandler(&prompt_handler_, false);
     platform::desktop::InstallBrowserViews();
     platform::desktop::SetFileDialogHook([this](const FileDialogRequest& request) {
       dialogs_.push_back(request);
       return answer_;
     });
-    ASSERT_EQ(Load("http://a.test/page"), kPage);
+    // A page of the test origin, which may query.
+    const std::string page = Load("http://tests/page");
+    ASSERT_EQ(page, Parsed(kPage));
   }
-  void TearDown() override { platform::desktop::SetFileDialogHook(nullptr); }
+  void TearDown() override {
+    platform::desktop::SetFileDialogHook(nullptr);
+    client_->router->RemoveHandler(&prompt_handler_);
+  }
 
   CefRefPtr<CefBrowser> browser() { return client_->browser(); }
-  std::vector<std::string> Scripts() { return engine_.renderer().ExecutedScripts(); }
-  bool WaitForScript(const std::string& script) {
+  // The texts of the alerts the page has shown.
+  std::vector<std::string> Alerts() {
+    std::vector<std::string> alerts;
+    for (const auto& dialog : client_->dialogs) {
+      if (dialog.type == JSDIALOGTYPE_ALERT)
+        alerts.push_back(dialog.text);
+    }
+    return alerts;
+  }
+  bool WaitForAlert(const std::string& text) {
     return RunMainLoopUntil([&] {
-      const auto scripts = Scripts();
-      return std::find(scripts.begin(), scripts.end(), script) != scripts.end();
+      const auto alerts = Alerts();
+      return std::find(alerts.begin(), alerts.end(), text) != alerts.end();
     });
   }
   std::string MainUrl() { return browser()->GetMainFrame()->GetURL(); }
 
+  client::test_runner::PromptHandler prompt_handler_;
   std::vector<FileDialogRequest> dialogs_;
   FileDialogAnswer answer_;
   test_support::TempDir dir_;
@@ -62,37 +95,54 @@ void ExpectSaveDialog(const FileDialogRequest& dialog, const std::string& defaul
   EXPECT_EQ(dialog.accept_filters, filters);
 }
 
+// What a page shows in its only <pre>.
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    out += c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+  return out;
+}
+
 TEST_F(TestRunnerTest, SourceAndTextArePagesOfTheirOwn) {
   RunTest(browser(), ids::kTestGetText);
-  EXPECT_EQ(Loaded(), "<html><body bgcolor=\"white\">Text:<pre>x & y</pre></body></html>");
+  const std::string text_page = Loaded();
+  EXPECT_EQ(text_page, Parsed("<html><body bgcolor=\"white\">Text:<pre>x & y</pre></body></html>"));
   EXPECT_EQ(MainUrl(), "http://tests/gettext");
 
-  Load("http://a.test/page");
+  Load("http://tests/page");
+  const std::string source = test_support::MainFrameSource(browser());
   RunTest(browser(), ids::kTestGetSource);
-  EXPECT_EQ(Loaded(),
-            "<html><body bgcolor=\"white\">Source:<pre>&lt;html&gt;&lt;body&gt;&lt;p title=\"a&b\"&gt;x &amp; "
-            "y&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</pre></body></html>")
+  const std::string source_page = Loaded();
+  EXPECT_EQ(source_page,
+            Parsed("<html><body bgcolor=\"white\">Source:<pre>" + Escaped(source) + "</pre></body></html>"))
       << "angle brackets are escaped, ampersands and quotes are not";
+  EXPECT_EQ(Evaluate("document.querySelectorAll('pre *').length"), "0") << "the source shows as text";
   EXPECT_EQ(MainUrl(), "http://tests/getsource");
 }
 
 TEST_F(TestRunnerTest, OtherTestsAndPluginPages) {
   RunTest(browser(), ids::kTestOtherTests);
-  EXPECT_EQ(Loaded(), Resource("other_tests.html"));
+  const std::string other_tests = Loaded();
+  EXPECT_EQ(other_tests, Parsed(Resource("other_tests.html")));
   EXPECT_EQ(MainUrl(), "http://tests/other_tests");
 
   RunTest(browser(), ids::kTestPluginInfo);
-  EXPECT_EQ(Loaded(),
-            "<html><head><title>Plugin Info Test</title></head><body bgcolor=\"white\">\n<b>Installed plugins:</b>"
-            "\n</body></html>");
+  const std::string plugins = Loaded();
+  EXPECT_EQ(plugins, Parsed("<html><head><title>Plugin Info Test</title></head><body bgcolor=\"white\">\n"
+                            "<b>Installed plugins:</b>\n</body></html>"));
   EXPECT_EQ(MainUrl(), "http://tests/plugin_info");
 }
 
 TEST_F(TestRunnerTest, TheRequestCommandShowsTheDumpOfItsPost) {
   RunTest(browser(), ids::kTestRequest);
-  EXPECT_EQ(Loaded(),
-            "<html><body bgcolor=\"white\"><pre>URL: http://tests/request\nMethod: POST\nHeaders:\n\tX-My-Header: "
-            "My Header Value\nPost Data:\n\tBytes: arg1=val1&amp;arg2=val2</pre></body></html>");
+  Loaded();
+  const std::string dump = Evaluate("document.querySelector('pre').textContent");
+  const std::string head = "URL: http://tests/request\nMethod: POST\nHeaders:\n";
+  const std::string tail = "\nPost Data:\n\tBytes: arg1=val1&arg2=val2";
+  EXPECT_EQ(dump.compare(0, head.size(), head), 0) << dump;
+  EXPECT_NE(dump.find("\n\tX-My-Header: My Header Value\n"), std::string::npos) << dump;
+  ASSERT_GE(dump.size(), tail.size());
+  EXPECT_EQ(dump.substr(dump.size() - tail.size()), tail) << dump;
 }
 
 TEST(DumpRequestContentsTest, ListsHeadersByNameAndEveryKindOfElement) {
@@ -119,7 +169,7 @@ TEST(DumpRequestContentsTest, ListsHeadersByNameAndEveryKindOfElement) {
                 std::string(1, '\0') + "b&\n\tBytes: (empty)\n\tFile: /tmp/upload.txt");
 }
 
-TEST_F(TestRunnerTest, PrintZoomAndTheFrameRatePrompt) {
+TEST_F(TestRunnerTest, PrintAndZoom) {
   cef_testing::ResetRecords();
   RunTest(browser(), ids::kTestPrint);
   EXPECT_EQ(cef_testing::PrintRequests(), std::vector<int>{browser()->GetIdentifier()});
@@ -132,11 +182,31 @@ TEST_F(TestRunnerTest, PrintZoomAndTheFrameRatePrompt) {
   RunTest(browser(), ids::kTestZoomReset);
   EXPECT_DOUBLE_EQ(browser()->GetHost()->GetZoomLevel(), 0.0);
   std::thread([&] { RunTest(browser(), ids::kTestZoomOut); }).join();
-  EXPECT_TRUE(RunMainLoopUntil([&] { return browser()->GetHost()->GetZoomLevel() == -0.5; }))
+  EXPECT_TRUE(RunMainLoopUntil([&] { return std::abs(browser()->GetHost()->GetZoomLevel() + 0.5) < 1e-9; }))
       << "off the UI thread the zoom moves over to it";
+}
 
+// The page asks the user for a rate, showing the current one, and sends the
+// answer back as a query that sets the browser's rate.
+TEST_F(TestRunnerTest, TheFrameRateCommandSetsTheRateThePromptIsAnswered) {
+  browser()->GetHost()->SetWindowlessFrameRate(30);
+  client_->prompt_answer = "24";
+  std::thread([&] { RunTest(browser(), ids::kTestSetFps); }).join();
+  ASSERT_TRUE(RunMainLoopUntil([&] { return browser()->GetHost()->GetWindowlessFrameRate() == 24; }));
+  ASSERT_EQ(client_->dialogs.size(), 1u);
+  EXPECT_EQ(client_->dialogs[0].type, JSDIALOGTYPE_PROMPT);
+  EXPECT_EQ(client_->dialogs[0].text, "Enter FPS");
+  EXPECT_EQ(client_->dialogs[0].default_text, "30");
+
+  // Cancelled, the prompt leaves the rate as it was.
+  client_->prompt_answer = nullptr;
   RunTest(browser(), ids::kTestSetFps);
-  EXPECT_TRUE(WaitForScript("window.Printer({'request': 'Prompt.FPS:' + prompt('Enter FPS', '30')});"));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return client_->dialogs.size() == 2; }));
+  EXPECT_EQ(client_->dialogs[1].default_text, "24");
+  client_->prompt_answer = "7";
+  RunTest(browser(), ids::kTestSetFps);
+  ASSERT_TRUE(RunMainLoopUntil([&] { return browser()->GetHost()->GetWindowlessFrameRate() == 7; }))
+      << "the queries keep their order, so the cancelled one changed nothing before this one";
 }
 
 TEST_F(TestRunnerTest, UnknownCommandsAndMissingBrowsersDoNothing) {
@@ -150,8 +220,8 @@ TEST_F(TestRunnerTest, UnknownCommandsAndMissingBrowsersDoNothing) {
   RunTest(browser(), ids::kTestPluginInfo);
   Loaded();
   EXPECT_EQ(client_->outcomes().size(), 2u);
-  EXPECT_TRUE(Scripts().empty());
-  EXPECT_TRUE(dialogs_.empty());
+  EXPECT_TRUE(client_->dialogs.empty()) << "no page dialog";
+  EXPECT_TRUE(dialogs_.empty()) << "no file dialog";
   EXPECT_EQ(browser()->GetHost()->GetZoomLevel(), 0.0);
   EXPECT_TRUE(cef_testing::PrintRequests().empty());
 }
@@ -159,48 +229,50 @@ TEST_F(TestRunnerTest, UnknownCommandsAndMissingBrowsersDoNothing) {
 TEST_F(TestRunnerTest, EndingATraceSavesItWhereTheUserSays) {
   answer_.paths = {dir_.Child("trace.json")};
   RunTest(browser(), ids::kTestTracingBegin);
-  Load("http://a.test/traced");
+  Load("http://tests/traced");
   RunTest(browser(), ids::kTestTracingEnd);
-  ASSERT_TRUE(WaitForScript("alert('File \"" + dir_.Child("trace.json") + "\" saved successfully.');"));
+  ASSERT_TRUE(WaitForAlert("File \"" + dir_.Child("trace.json") + "\" saved successfully."));
   ASSERT_EQ(dialogs_.size(), 1u);
   ExpectSaveDialog(dialogs_[0], "trace.txt", {});
-  EXPECT_NE(ReadFile(dir_.Child("trace.json")).find("http://a.test/traced"), std::string::npos);
+  EXPECT_NE(ReadFile(dir_.Child("trace.json")).find("http://tests/traced"), std::string::npos);
 
   answer_.paths.clear();
   RunTest(browser(), ids::kTestTracingBegin);
   RunTest(browser(), ids::kTestTracingEnd);
   ASSERT_TRUE(RunMainLoopUntil([&] { return dialogs_.size() == 2; }));
   EXPECT_TRUE(CefBeginTracing("", nullptr)) << "the cancelled trace was ended and discarded";
-  EXPECT_EQ(Scripts().size(), 1u) << "and nothing was shown";
+  Load("http://tests/page");
+  EXPECT_EQ(Alerts().size(), 1u) << "and nothing was shown";
 }
 
 TEST_F(TestRunnerTest, PrintingToPdfWritesTheFileAndSaysHowItWent) {
   answer_.paths = {dir_.Child("page.pdf")};
   RunTest(browser(), ids::kTestPrintToPdf);
-  ASSERT_TRUE(WaitForScript("alert('File \"" + dir_.Child("page.pdf") + "\" saved successfully.');"));
+  ASSERT_TRUE(WaitForAlert("File \"" + dir_.Child("page.pdf") + "\" saved successfully."));
   ASSERT_EQ(dialogs_.size(), 1u);
   ExpectSaveDialog(dialogs_[0], "output.pdf", {".pdf"});
-  const std::string pdf = ReadFile(dir_.Child("page.pdf"));
-  EXPECT_EQ(pdf.compare(0, 5, "%PDF-"), 0);
-  EXPECT_NE(pdf.find("(x & y)"), std::string::npos);
-  EXPECT_NE(pdf.find("(http://a.test/page)"), std::string::npos) << "the footer shows the page's URL";
+  // Laid out, the page's words may come back without the blanks between.
+  std::string text = PdfText(dir_.Child("page.pdf"));
+  text.erase(std::remove_if(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); }), text.end());
+  EXPECT_NE(text.find("x&y"), std::string::npos) << text;
+  EXPECT_NE(text.find("http://tests/page"), std::string::npos) << "the footer shows the page's URL: " << text;
 
   answer_.paths = {dir_.Child("missing/page.pdf")};
   RunTest(browser(), ids::kTestPrintToPdf);
-  ASSERT_TRUE(WaitForScript("alert('File \"" + dir_.Child("missing/page.pdf") + "\" failed to save.');"));
+  ASSERT_TRUE(WaitForAlert("File \"" + dir_.Child("missing/page.pdf") + "\" failed to save."));
 
   answer_.paths.clear();
   RunTest(browser(), ids::kTestPrintToPdf);
   ASSERT_TRUE(RunMainLoopUntil([&] { return dialogs_.size() == 3; }));
   RunTest(browser(), ids::kTestPluginInfo);
   Loaded();
-  EXPECT_EQ(Scripts().size(), 2u) << "a cancelled dialog prints nothing";
+  EXPECT_EQ(Alerts().size(), 2u) << "a cancelled dialog prints nothing";
 }
 
-TEST_F(TestRunnerTest, AlertsEscapeTheirMessage) {
-  client::test_runner::Alert(browser(), "it's C:\\dir\nnext");
-  EXPECT_TRUE(WaitForScript("alert('it\\'s C:\\\\dir\\nnext');"))
-      << "backslashes are doubled first, then quotes and line breaks escaped";
+TEST_F(TestRunnerTest, AlertsShowTheirMessageAsItIs) {
+  const std::string message = "it's C:\\dir\nnext \"quoted\" </script>";
+  client::test_runner::Alert(browser(), message);
+  EXPECT_TRUE(WaitForAlert(message)) << "quotes, backslashes and line breaks survive the page's script";
   client::test_runner::Alert(nullptr, "nobody");
 }
 

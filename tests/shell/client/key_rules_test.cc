@@ -1,0 +1,154 @@
+// The client handler's key rules on a real browser: Shift+Control+Command
+// with Backspace goes back, with F5 reloads past the cache, with F6 opens
+// DevTools; Backspace never goes back by itself; every other key reaches
+// the page.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "shell/root_window_mac.h"
+#include "tests/shell/client/client_page.h"
+#include "tests/support/http_fixture.h"
+
+namespace {
+
+using client_test::ClientPageTest;
+using test_support::HttpFixture;
+
+constexpr uint32_t kReserved = EVENTFLAG_SHIFT_DOWN | EVENTFLAG_CONTROL_DOWN | EVENTFLAG_COMMAND_DOWN;
+constexpr int kBackspace = 0x08;
+constexpr int kF5 = 0x74;
+constexpr int kF6 = 0x75;
+constexpr int kKeyA = 0x41;
+// How long a key that should do nothing is watched for doing something.
+constexpr auto kQuietSpell = std::chrono::milliseconds(300);
+
+// A key as a person presses it, in a text field of the page or outside any.
+struct Key {
+  cef_key_event_type_t type;
+  uint32_t modifiers;
+  int code;
+  bool in_field;
+};
+
+std::string Describe(const Key& key) {
+  return "type " + std::to_string(key.type) + " modifiers " + std::to_string(key.modifiers) + " key " +
+         std::to_string(key.code) + (key.in_field ? " in a text field" : "");
+}
+
+// What pressing a key did.
+enum class Effect { kWentBack, kReloadedPastTheCache, kOpenedDevTools, kSwallowed, kReachedThePage };
+
+const char kPage[] = "<html><body><input id=field value=text></body></html>";
+
+class KeyRulesTest : public ClientPageTest {
+ protected:
+  void SetUp() override {
+    ClientPageTest::SetUp();
+    for (const char* path : {"/one", "/two"})
+      http_.Set(path, {200, "text/html", kPage});
+    Open(http_.Url("/one"));
+    ShowSecondPage();
+  }
+
+  // The second page, with the first one behind it in the history.
+  void ShowSecondPage() {
+    ASSERT_TRUE(RunUntil([&] { return !recorder_.loading; }));
+    browser_->GetMainFrame()->LoadURL(http_.Url("/two"));
+    ASSERT_TRUE(RunUntil([&] { return recorder_.loading; }));
+    ASSERT_TRUE(RunUntil([&] { return !recorder_.loading; }));
+    ASSERT_EQ(Evaluate("location.pathname"), "/two");
+  }
+
+  // The key goes the road the framework gives every key: the browser host
+  // asks the client before the page gets it. Real key events of the display
+  // take this road too once the engine reads the keyboard.
+  void Press(const Key& key) {
+    Evaluate(key.in_field ? "document.getElementById('field').focus()" : "document.activeElement.blur()");
+    CefKeyEvent event;
+    event.type = key.type;
+    event.modifiers = key.modifiers;
+    event.windows_key_code = key.code;
+    event.focus_on_editable_field = key.in_field;
+    browser_->GetHost()->SendKeyEvent(event);
+  }
+
+  // The requests for the second page so far that asked past every cache.
+  size_t ReloadsPastTheCache() {
+    size_t count = 0;
+    for (const std::string& head : http_.RequestHeads()) {
+      if (head.compare(0, 9, "GET /two ") == 0 && head.find("Cache-Control: no-cache") != std::string::npos)
+        ++count;
+    }
+    return count;
+  }
+
+  // Whether pressing `key` had `effect` and nothing else.
+  void ExpectEffect(const Key& key, Effect effect) {
+    SCOPED_TRACE(Describe(key));
+    const size_t passed_on = handler_->keys_passed_on.size();
+    const size_t requests = http_.Requests().size();
+    const size_t reloads = ReloadsPastTheCache();
+    const int windows = client::RootWindowMac::InstanceCountForTesting();
+    Press(key);
+    switch (effect) {
+      case Effect::kWentBack:
+        EXPECT_TRUE(RunUntil([&] { return browser_->GetMainFrame()->GetURL().ToString() == http_.Url("/one"); }));
+        ShowSecondPage();
+        break;
+      case Effect::kReloadedPastTheCache:
+        EXPECT_TRUE(RunUntil([&] { return ReloadsPastTheCache() == reloads + 1; }));
+        EXPECT_TRUE(WaitForLoads(recorder_.loads_started));
+        EXPECT_EQ(Evaluate("location.pathname"), "/two");
+        break;
+      case Effect::kOpenedDevTools:
+        EXPECT_TRUE(RunUntil([&] { return browser_->GetHost()->HasDevTools(); }));
+        EXPECT_TRUE(RunUntil([] { return client::RootWindowMac::InstanceCountForTesting() == 1; }))
+            << "one window holds DevTools, whether it was there before or not";
+        EXPECT_EQ(http_.Requests().size(), requests);
+        break;
+      case Effect::kSwallowed:
+      case Effect::kReachedThePage:
+        // Nothing of the above starts within a while.
+        EXPECT_FALSE(RunUntil(
+            [&] {
+              return http_.Requests().size() != requests || recorder_.loading ||
+                     client::RootWindowMac::InstanceCountForTesting() != windows;
+            },
+            kQuietSpell));
+        EXPECT_EQ(Evaluate("location.pathname"), "/two");
+        break;
+    }
+    const bool reached_the_page = handler_->keys_passed_on.size() > passed_on;
+    EXPECT_EQ(reached_the_page, effect == Effect::kReachedThePage);
+  }
+
+  HttpFixture http_;
+};
+
+TEST_F(KeyRulesTest, EachKeyHasItsEffect) {
+  const struct {
+    Key key;
+    Effect effect;
+  } cases[] = {
+      {{KEYEVENT_RAWKEYDOWN, kReserved, kBackspace, false}, Effect::kWentBack},
+      {{KEYEVENT_RAWKEYDOWN, kReserved, kBackspace, true}, Effect::kWentBack},
+      {{KEYEVENT_RAWKEYDOWN, kReserved, kF5, false}, Effect::kReloadedPastTheCache},
+      {{KEYEVENT_RAWKEYDOWN, kReserved | EVENTFLAG_CAPS_LOCK_ON, kF5, false}, Effect::kReachedThePage},
+      {{KEYEVENT_RAWKEYDOWN, kReserved | EVENTFLAG_ALT_DOWN, kF5, false}, Effect::kReachedThePage},
+      {{KEYEVENT_RAWKEYDOWN, 0, kF5, false}, Effect::kReachedThePage},
+      {{KEYEVENT_RAWKEYDOWN, 0, kBackspace, false}, Effect::kSwallowed},
+      {{KEYEVENT_RAWKEYDOWN, EVENTFLAG_CONTROL_DOWN | EVENTFLAG_COMMAND_DOWN, kBackspace, false}, Effect::kSwallowed},
+      {{KEYEVENT_RAWKEYDOWN, 0, kBackspace, true}, Effect::kReachedThePage},
+      {{KEYEVENT_KEYUP, kReserved, kBackspace, false}, Effect::kReachedThePage},
+      {{KEYEVENT_CHAR, kReserved, kF5, false}, Effect::kReachedThePage},
+      {{KEYEVENT_RAWKEYDOWN, 0, kKeyA, false}, Effect::kReachedThePage},
+      {{KEYEVENT_RAWKEYDOWN, kReserved, kF6, false}, Effect::kOpenedDevTools},
+      // The DevTools already open are shown again; no second window opens.
+      {{KEYEVENT_RAWKEYDOWN, kReserved, kF6, true}, Effect::kOpenedDevTools},
+  };
+  for (const auto& c : cases)
+    ExpectEffect(c.key, c.effect);
+}
+
+}  // namespace
