@@ -27,6 +27,14 @@ void PreloadSanitizerRuntimeInChildren() {
     preload += std::string(":") + existing;
   }
   setenv("LD_PRELOAD", preload.c_str(), 1);
+#if defined(__SANITIZE_ADDRESS__)
+  // A web process that ends on its own (its browser process gone without
+  // closing it) leaves Mesa's and LLVM's allocations in modules it has
+  // already unloaded, which no suppression can name. Our module's memory
+  // errors there are still reported; this process keeps its leak check.
+  std::string options = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+  setenv("ASAN_OPTIONS", (options.empty() ? options : options + ":").append("detect_leaks=0").c_str(), 1);
+#endif
 #if defined(__SANITIZE_THREAD__)
   // In WebKit's processes nearly every thread is WebKit's own and
   // uninstrumented, so ThreadSanitizer would only misread their locking; the

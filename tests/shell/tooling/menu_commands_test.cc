@@ -73,11 +73,13 @@ class MenuCommandsTest : public testing::Test {
 
   CefRefPtr<CefBrowser> browser() const { return main_window_->GetBrowser(); }
 
-  // The main window's page once more, loaded and ready.
+  // The main window's page once more, loaded and ready; the first load
+  // waits for a web process to start, which a loaded machine under the
+  // sanitizers makes slow.
   bool ShowPage() {
     const size_t ready = Calls("ready");
     browser()->GetMainFrame()->LoadURL(http_.Url("/page"));
-    return RunMainLoopUntil([&] { return Calls("ready") > ready; });
+    return RunMainLoopUntil([&] { return Calls("ready") > ready; }, std::chrono::seconds(90));
   }
   // How often the page reported `what`.
   size_t Calls(const std::string& what) {

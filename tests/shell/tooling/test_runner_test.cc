@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -31,14 +36,29 @@ namespace ids = client::test_runner;
 const char kPage[] = "<html><body><p title=\"a&b\">x &amp; y</p></body></html>";
 
 // The text of a PDF file as poppler's pdftotext reads it.
+// Started without a shell: under ThreadSanitizer this process's children
+// get its runtime preloaded, which the system's shell does not survive.
 std::string PdfText(const std::string& path) {
-  const std::string command = "pdftotext -layout '" + path + "' -";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  int pipe_ends[2];
+  if (pipe2(pipe_ends, O_CLOEXEC) != 0)
+    return std::string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
+  std::string layout = "-layout", file = path, to_output = "-", program = "pdftotext";
+  char* argv[] = {program.data(), layout.data(), file.data(), to_output.data(), nullptr};
+  pid_t pid = 0;
+  const int error = posix_spawnp(&pid, "pdftotext", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_ends[1]);
   std::string text;
   char chunk[4096];
-  size_t read;
-  while (pipe && (read = fread(chunk, 1, sizeof(chunk), pipe.get())) > 0)
-    text.append(chunk, read);
+  ssize_t read_bytes;
+  while (error == 0 && (read_bytes = read(pipe_ends[0], chunk, sizeof(chunk))) > 0)
+    text.append(chunk, static_cast<size_t>(read_bytes));
+  close(pipe_ends[0]);
+  if (error == 0)
+    waitpid(pid, nullptr, 0);
   return text;
 }
 
