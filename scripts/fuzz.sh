@@ -8,6 +8,10 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
+# The router's target starts the framework, which needs a display.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  exec "$root/scripts/with_display.sh" "$0" "$@"
+fi
 
 seconds="${1:-60}"
 shift || true
@@ -23,9 +27,10 @@ if [ ${#targets[@]} -eq 0 ]; then
   done
 fi
 
-# The suppressions cover JavaScriptCore's own internals only; see the files.
+# The suppressions cover the lifetime allocations of the toolkit and
+# JavaScriptCore, which the targets start; see the files.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
-export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0"
+export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/tests/sanitizers/ubsan.supp"
 # The sanitizers refuse the symbolizer through Debian's alternatives link.
 symbolizer="$(command -v llvm-symbolizer-16 || command -v llvm-symbolizer || true)"

@@ -134,7 +134,10 @@ std::vector<Answer> Expected(const Query& query) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   CefSettings settings;
   settings.command_line_args_disabled = 1;
-  CefInitialize(CefMainArgs(0, nullptr), settings, nullptr, nullptr);
+  // Answers travel through the UI thread's queue, which only an initialised
+  // framework (and so a display) runs.
+  FUZZ_CHECK(CefInitialize(CefMainArgs(0, nullptr), settings, nullptr, nullptr),
+             "the framework starts (is there a display?)");
   return 0;
 }
 
