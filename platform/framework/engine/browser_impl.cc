@@ -11,6 +11,7 @@
 #include "platform/framework/engine/context_menu.h"
 #include "platform/framework/engine/devtools_browser.h"
 #include "platform/framework/engine/dialog_callback.h"
+#include "platform/framework/engine/drag_data.h"
 #include "platform/framework/engine/engine_error.h"
 #include "platform/framework/engine/engine_switches.h"
 #include "platform/framework/engine/key_event.h"
@@ -631,6 +632,18 @@ void BrowserImpl::OnPageClose() {
   Destroy();
 }
 
+bool BrowserImpl::IsDragRefused(GdkDragContext* context) {
+  if (context == drag_)
+    return drag_refused_;
+  if (drag_)
+    g_object_unref(drag_);
+  drag_ = GDK_DRAG_CONTEXT(g_object_ref(context));
+  CefRefPtr<CefClient> client = Client();
+  CefRefPtr<CefDragHandler> handler = client ? client->GetDragHandler() : nullptr;
+  drag_refused_ = handler && handler->OnDragEnter(this, MakeDragData(context), DragOperationsOf(context));
+  return drag_refused_;
+}
+
 void BrowserImpl::OnFocusLeaving(bool next) {
   CefRefPtr<CefClient> client = Client();
   if (CefRefPtr<CefFocusHandler> focus = client ? client->GetFocusHandler() : nullptr)
@@ -656,6 +669,9 @@ void BrowserImpl::Destroy() {
   devtools_ = nullptr;
   CancelPrintDialogs(web_view_);
   ForgetAwaitedCertificate();
+  if (drag_)
+    g_object_unref(drag_);
+  drag_ = nullptr;
   EndWidgetHost(host_);
   gtk_widget_destroy(GTK_WIDGET(web_view_));
   {

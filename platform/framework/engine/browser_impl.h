@@ -20,6 +20,7 @@
 #include "platform/framework/ipc/message.h"
 
 typedef struct _GError GError;
+typedef struct _GdkDragContext GdkDragContext;
 typedef struct _GdkEventKey GdkEventKey;
 typedef union _GdkEvent GdkEvent;
 typedef struct _WebKitContextMenu WebKitContextMenu;
@@ -161,6 +162,9 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   bool OnPermissionRequest(WebKitPermissionRequest* request);
   // A page's file input asks for files: the desktop's file dialog answers.
   void OnRunFileChooser(WebKitFileChooserRequest* request);
+  // True when the client refuses the drag `context` brings in; asked once
+  // per drag, as it first comes over the page.
+  bool IsDragRefused(GdkDragContext* context);
   // The focus leaves the page with Tab (`next`) or Shift+Tab.
   void OnFocusLeaving(bool next);
   void OnWidgetDestroyed();
@@ -217,6 +221,10 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   bool load_failed_ = false;
   bool provisional_ = false;
   int last_tls_error_ = 0;
+  // The drag last asked about (held, so that a new one is never taken for
+  // it) and the client's answer.
+  GdkDragContext* drag_ = nullptr;
+  bool drag_refused_ = false;
   // Counts the loads, so late answers find out whether theirs is current.
   uint64_t load_serial_ = 0;
   // The load waiting for the client's answer about its certificate.

@@ -124,6 +124,26 @@ gboolean Focus(GtkWidget* widget, GtkDirectionType direction, gpointer browser) 
   return FALSE;
 }
 
+// A refused drag goes no further than here: WebKit never sees it.
+gboolean DragMotion(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer browser) {
+  if (!Of(browser)->IsDragRefused(context))
+    return FALSE;
+  gdk_drag_status(context, static_cast<GdkDragAction>(0), time);
+  return TRUE;
+}
+
+void DragLeave(GtkWidget* widget, GdkDragContext* context, guint, gpointer browser) {
+  if (Of(browser)->IsDragRefused(context))
+    g_signal_stop_emission_by_name(widget, "drag-leave");
+}
+
+gboolean DragDrop(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer browser) {
+  if (!Of(browser)->IsDragRefused(context))
+    return FALSE;
+  gtk_drag_finish(context, FALSE, FALSE, time);
+  return TRUE;
+}
+
 void Destroy(GtkWidget*, gpointer browser) { Of(browser)->OnWidgetDestroyed(); }
 
 }  // namespace
@@ -152,6 +172,9 @@ void ConnectWebViewSignals(WebKitWebView* web_view, BrowserImpl* browser) {
   g_signal_connect(web_view, "permission-request", G_CALLBACK(PermissionRequest), browser);
   g_signal_connect(web_view, "run-file-chooser", G_CALLBACK(RunFileChooser), browser);
   g_signal_connect(web_view, "focus", G_CALLBACK(Focus), browser);
+  g_signal_connect(web_view, "drag-motion", G_CALLBACK(DragMotion), browser);
+  g_signal_connect(web_view, "drag-leave", G_CALLBACK(DragLeave), browser);
+  g_signal_connect(web_view, "drag-drop", G_CALLBACK(DragDrop), browser);
   g_signal_connect(web_view, "destroy", G_CALLBACK(Destroy), browser);
 }
 
