@@ -743,6 +743,13 @@ void BrowserImpl::OnTitleChanged(const std::string& title) {
   }
 }
 
+void BrowserImpl::OnFullscreenChanged(bool fullscreen) {
+  if (CefRefPtr<CefClient> client = Client()) {
+    if (CefRefPtr<CefDisplayHandler> display = client->GetDisplayHandler())
+      display->OnFullscreenModeChange(this, fullscreen);
+  }
+}
+
 void BrowserImpl::OnUriChanged(const std::string& uri) {
   // The address shown; the main frame keeps the address WebKit committed,
   // which the router trusts for the document's origin.

@@ -149,6 +149,8 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   void OnWebProcessTerminated(cef_termination_status_t status);
   void OnTitleChanged(const std::string& title);
   void OnUriChanged(const std::string& uri);
+  // The page's element takes the whole screen, or gives it back.
+  void OnFullscreenChanged(bool fullscreen);
   void OnPageMessage(const ipc::Message& message);
   // A key the web view got: true when the client takes it before the page.
   bool OnKeyBeforePage(const GdkEventKey& event);

@@ -124,6 +124,17 @@ gboolean Focus(GtkWidget* widget, GtkDirectionType direction, gpointer browser) 
   return FALSE;
 }
 
+// WebKit's own fullscreen window follows.
+gboolean EnterFullscreen(WebKitWebView*, gpointer browser) {
+  Of(browser)->OnFullscreenChanged(true);
+  return FALSE;
+}
+
+gboolean LeaveFullscreen(WebKitWebView*, gpointer browser) {
+  Of(browser)->OnFullscreenChanged(false);
+  return FALSE;
+}
+
 // A refused drag goes no further than here: WebKit never sees it.
 gboolean DragMotion(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer browser) {
   if (!Of(browser)->IsDragRefused(context))
@@ -172,6 +183,8 @@ void ConnectWebViewSignals(WebKitWebView* web_view, BrowserImpl* browser) {
   g_signal_connect(web_view, "permission-request", G_CALLBACK(PermissionRequest), browser);
   g_signal_connect(web_view, "run-file-chooser", G_CALLBACK(RunFileChooser), browser);
   g_signal_connect(web_view, "focus", G_CALLBACK(Focus), browser);
+  g_signal_connect(web_view, "enter-fullscreen", G_CALLBACK(EnterFullscreen), browser);
+  g_signal_connect(web_view, "leave-fullscreen", G_CALLBACK(LeaveFullscreen), browser);
   g_signal_connect(web_view, "drag-motion", G_CALLBACK(DragMotion), browser);
   g_signal_connect(web_view, "drag-leave", G_CALLBACK(DragLeave), browser);
   g_signal_connect(web_view, "drag-drop", G_CALLBACK(DragDrop), browser);

@@ -41,6 +41,10 @@ class InputClient : public test_support::RecordingClient,
   CefRefPtr<CefFocusHandler> GetFocusHandler() override { return this; }
   CefRefPtr<CefDragHandler> GetDragHandler() override { return this; }
 
+  void OnFullscreenModeChange(CefRefPtr<CefBrowser>, bool fullscreen) override {
+    events.push_back(fullscreen ? "fullscreen" : "windowed");
+  }
+
   // As the shell does: links and files are refused, text may come in.
   bool OnDragEnter(CefRefPtr<CefBrowser>, CefRefPtr<CefDragData> data, cef_drag_operations_mask_t mask) override {
     events.push_back(std::string("drag ") + (data->IsLink() ? "link" : data->IsFragment() ? "fragment" : "other") +
@@ -220,6 +224,19 @@ TEST_F(InputTest, TabbingPastThePagesLastOrFirstFieldHandsTheFocusOn) {
   ASSERT_TRUE(RunMainLoopUntil([&] { return client_->Evaluate("document.activeElement.id") == "field"; }));
   ASSERT_TRUE(test_support::PressKeys({"shift+Tab"}));
   EXPECT_TRUE(client_->WaitFor("focus back"));
+}
+
+TEST_F(InputTest, AnElementTakingTheWholeScreenTellsTheClientAsItComesAndGoes) {
+  ASSERT_EQ(client_->Evaluate("(document.getElementById('field').onclick = () =>"
+                              " document.documentElement.requestFullscreen(), 'ready')"),
+            "ready");
+  // Only a person's click may ask for the screen.
+  ASSERT_TRUE(test_support::ClickInWidget(WebView(), 20, 20));
+  ASSERT_TRUE(client_->WaitFor("fullscreen"));
+  EXPECT_TRUE(RunMainLoopUntil([&] { return client_->Evaluate("!!document.fullscreenElement") == "true"; }));
+  EXPECT_FALSE(client_->Saw("windowed"));
+  client_->Evaluate("(document.exitFullscreen(), 0)");
+  EXPECT_TRUE(client_->WaitFor("windowed"));
 }
 
 // A window of the test's own whose label can be dragged away, offering
