@@ -585,6 +585,27 @@ BrowserImpl::ResponsePolicy BrowserImpl::OnMainOrSubFrameResponse(WebKitResponse
 
 // Popups and closing ----------------------------------------------------------
 
+bool BrowserImpl::OnLinkOpenedAsTab(WebKitNavigationAction* action, bool new_window) {
+  const bool middle = webkit_navigation_action_get_mouse_button(action) == 2;
+  const unsigned modifiers = webkit_navigation_action_get_modifiers(action);
+  if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
+      (!middle && !(modifiers & GDK_CONTROL_MASK)))
+    return false;
+  CefRefPtr<CefClient> client = Client();
+  CefRefPtr<CefRequestHandler> handler = client ? client->GetRequestHandler() : nullptr;
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* url = webkit_uri_request_get_uri(request);
+  const cef_window_open_disposition_t disposition =
+      (modifiers & GDK_SHIFT_MASK) ? WOD_NEW_FOREGROUND_TAB : WOD_NEW_BACKGROUND_TAB;
+  if (handler && handler->OnOpenURLFromTab(this, main_frame_, url ? url : "", disposition,
+                                           webkit_navigation_action_is_user_gesture(action)))
+    return true;
+  // Without tabs, the link opens in this browser.
+  if (new_window)
+    webkit_web_view_load_request(web_view_, request);
+  return new_window;
+}
+
 GtkWidget* BrowserImpl::OnPopup(WebKitNavigationAction* action) {
   CefRefPtr<CefClient> client = Client();
   CefRefPtr<CefLifeSpanHandler> life_span = client ? client->GetLifeSpanHandler() : nullptr;

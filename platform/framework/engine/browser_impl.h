@@ -141,6 +141,10 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   // What becomes of a frame's document once its response has come.
   enum class ResponsePolicy { kShow, kIgnore, kDownload };
   ResponsePolicy OnMainOrSubFrameResponse(WebKitResponsePolicyDecision* decision);
+  // A navigation, or a new window (`new_window`): when it is a link opened
+  // with the middle button or Control, as a tab would be, the client may
+  // cancel it; else it opens here. True when WebKit is to drop it.
+  bool OnLinkOpenedAsTab(WebKitNavigationAction* action, bool new_window);
   // The popup's web view, or null when the client declines it.
   GtkWidget* OnPopup(WebKitNavigationAction* action);
   void OnReadyToShow();

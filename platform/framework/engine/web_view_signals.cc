@@ -38,6 +38,14 @@ gboolean LoadFailedWithTlsErrors(WebKitWebView*, gchar* failing_uri, GTlsCertifi
 
 gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                       gpointer browser) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    if (!Of(browser)->OnLinkOpenedAsTab(action, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION))
+      return FALSE;
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
   if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
     return FALSE;
   switch (Of(browser)->OnMainOrSubFrameResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision))) {

@@ -239,6 +239,29 @@ TEST_F(InputTest, AnElementTakingTheWholeScreenTellsTheClientAsItComesAndGoes) {
   EXPECT_TRUE(client_->WaitFor("windowed"));
 }
 
+TEST_F(InputTest, ALinkOpenedAsATabIsTheClientsToCancelOrElseOpensHere) {
+  http_.Set("/away", {200, "text/html", "<title>away</title>"});
+  const std::string away = http_.Url("/away");
+  ASSERT_EQ(client_->Evaluate("(document.body.insertAdjacentHTML('beforeend', \"<a href='/away' style='position:"
+                              "absolute;left:0;top:200px;font-size:40px'>away</a>\"), 'ready')"),
+            "ready");
+  client_->cancel_tabs = true;
+  client_->Clear();
+  ASSERT_TRUE(test_support::ClickInWidget(WebView(), 20, 220, 2));
+  ASSERT_TRUE(client_->WaitFor("tab " + away + " 4 gesture"));
+  EXPECT_EQ(client_->Evaluate("location.pathname"), "/");
+
+  client_->cancel_tabs = false;
+  client_->Clear();
+  ASSERT_TRUE(test_support::RunXdotool({"keydown", "ctrl"}));
+  ASSERT_TRUE(test_support::ClickInWidget(WebView(), 20, 220));
+  ASSERT_TRUE(test_support::RunXdotool({"keyup", "ctrl"}));
+  ASSERT_TRUE(client_->WaitFor("tab " + away + " 4 gesture"));
+  EXPECT_TRUE(client_->WaitFor("title away"));
+  for (const std::string& event : client_->events)
+    EXPECT_NE(event.rfind("popup", 0), 0u) << event;
+}
+
 // A window of the test's own whose label can be dragged away, offering
 // `target` with `actions`.
 class DragSource {
