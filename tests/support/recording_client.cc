@@ -129,6 +129,13 @@ bool RecordingClient::OnJSDialog(CefRefPtr<CefBrowser>, const CefString& origin_
   return dialogs && dialogs(type, text.ToString(), callback);
 }
 
+bool RecordingClient::OnOpenURLFromTab(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString& target_url,
+                                       cef_window_open_disposition_t disposition, bool user_gesture) {
+  events.push_back("tab " + target_url.ToString() + " " + std::to_string(disposition) +
+                   (user_gesture ? " gesture" : ""));
+  return cancel_tabs;
+}
+
 bool RecordingClient::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                      CefRefPtr<CefRequest> request, bool) {
   if (router)

@@ -49,6 +49,8 @@ class RecordingClient : public CefClient,
 
   // What the client answers.
   bool allow_popups = false;
+  // Links opened as tabs are cancelled.
+  bool cancel_tabs = false;
   // IO thread: a handler in place of the network, or null.
   ResourceFunction resources;
   CefRefPtr<CefResponseFilter> filter;
@@ -91,6 +93,8 @@ class RecordingClient : public CefClient,
                   CefRefPtr<CefJSDialogCallback> callback, bool& suppress_message) override;
   bool OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
                       bool is_redirect) override;
+  bool OnOpenURLFromTab(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const CefString& target_url,
+                        cef_window_open_disposition_t target_disposition, bool user_gesture) override;
   cef_return_value_t OnBeforeResourceLoad(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                           CefRefPtr<CefRequest> request,
                                           CefRefPtr<CefRequestCallback> callback) override;

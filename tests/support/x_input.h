@@ -20,5 +20,8 @@ bool PressKeys(const std::vector<std::string>& keys);
 // Clicks `button` `count` times at (x, y) inside `widget`, where the
 // display shows it.
 bool ClickInWidget(GtkWidget* widget, int x, int y, int button = 1, int count = 1);
+// Drags with the first button from (10, 10) inside `from` to (x, y) inside
+// `to`, with a few moves on the way as a hand makes them.
+bool DragBetweenWidgets(GtkWidget* from, GtkWidget* to, int x, int y);
 
 }  // namespace test_support

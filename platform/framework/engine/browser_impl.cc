@@ -11,6 +11,7 @@
 #include "platform/framework/engine/context_menu.h"
 #include "platform/framework/engine/devtools_browser.h"
 #include "platform/framework/engine/dialog_callback.h"
+#include "platform/framework/engine/drag_data.h"
 #include "platform/framework/engine/engine_error.h"
 #include "platform/framework/engine/engine_switches.h"
 #include "platform/framework/engine/key_event.h"
@@ -584,6 +585,27 @@ BrowserImpl::ResponsePolicy BrowserImpl::OnMainOrSubFrameResponse(WebKitResponse
 
 // Popups and closing ----------------------------------------------------------
 
+bool BrowserImpl::OnLinkOpenedAsTab(WebKitNavigationAction* action, bool new_window) {
+  const bool middle = webkit_navigation_action_get_mouse_button(action) == 2;
+  const unsigned modifiers = webkit_navigation_action_get_modifiers(action);
+  if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
+      (!middle && !(modifiers & GDK_CONTROL_MASK)))
+    return false;
+  CefRefPtr<CefClient> client = Client();
+  CefRefPtr<CefRequestHandler> handler = client ? client->GetRequestHandler() : nullptr;
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* url = webkit_uri_request_get_uri(request);
+  const cef_window_open_disposition_t disposition =
+      (modifiers & GDK_SHIFT_MASK) ? WOD_NEW_FOREGROUND_TAB : WOD_NEW_BACKGROUND_TAB;
+  if (handler && handler->OnOpenURLFromTab(this, main_frame_, url ? url : "", disposition,
+                                           webkit_navigation_action_is_user_gesture(action)))
+    return true;
+  // Without tabs, the link opens in this browser.
+  if (new_window)
+    webkit_web_view_load_request(web_view_, request);
+  return new_window;
+}
+
 GtkWidget* BrowserImpl::OnPopup(WebKitNavigationAction* action) {
   CefRefPtr<CefClient> client = Client();
   CefRefPtr<CefLifeSpanHandler> life_span = client ? client->GetLifeSpanHandler() : nullptr;
@@ -631,6 +653,18 @@ void BrowserImpl::OnPageClose() {
   Destroy();
 }
 
+bool BrowserImpl::IsDragRefused(GdkDragContext* context) {
+  if (context == drag_)
+    return drag_refused_;
+  if (drag_)
+    g_object_unref(drag_);
+  drag_ = GDK_DRAG_CONTEXT(g_object_ref(context));
+  CefRefPtr<CefClient> client = Client();
+  CefRefPtr<CefDragHandler> handler = client ? client->GetDragHandler() : nullptr;
+  drag_refused_ = handler && handler->OnDragEnter(this, MakeDragData(context), DragOperationsOf(context));
+  return drag_refused_;
+}
+
 void BrowserImpl::OnFocusLeaving(bool next) {
   CefRefPtr<CefClient> client = Client();
   if (CefRefPtr<CefFocusHandler> focus = client ? client->GetFocusHandler() : nullptr)
@@ -656,6 +690,9 @@ void BrowserImpl::Destroy() {
   devtools_ = nullptr;
   CancelPrintDialogs(web_view_);
   ForgetAwaitedCertificate();
+  if (drag_)
+    g_object_unref(drag_);
+  drag_ = nullptr;
   EndWidgetHost(host_);
   gtk_widget_destroy(GTK_WIDGET(web_view_));
   {
@@ -724,6 +761,13 @@ void BrowserImpl::OnTitleChanged(const std::string& title) {
   if (CefRefPtr<CefClient> client = Client()) {
     if (CefRefPtr<CefDisplayHandler> display = client->GetDisplayHandler())
       display->OnTitleChange(this, title);
+  }
+}
+
+void BrowserImpl::OnFullscreenChanged(bool fullscreen) {
+  if (CefRefPtr<CefClient> client = Client()) {
+    if (CefRefPtr<CefDisplayHandler> display = client->GetDisplayHandler())
+      display->OnFullscreenModeChange(this, fullscreen);
   }
 }
 

@@ -20,6 +20,7 @@
 #include "platform/framework/ipc/message.h"
 
 typedef struct _GError GError;
+typedef struct _GdkDragContext GdkDragContext;
 typedef struct _GdkEventKey GdkEventKey;
 typedef union _GdkEvent GdkEvent;
 typedef struct _WebKitContextMenu WebKitContextMenu;
@@ -140,6 +141,10 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   // What becomes of a frame's document once its response has come.
   enum class ResponsePolicy { kShow, kIgnore, kDownload };
   ResponsePolicy OnMainOrSubFrameResponse(WebKitResponsePolicyDecision* decision);
+  // A navigation, or a new window (`new_window`): when it is a link opened
+  // with the middle button or Control, as a tab would be, the client may
+  // cancel it; else it opens here. True when WebKit is to drop it.
+  bool OnLinkOpenedAsTab(WebKitNavigationAction* action, bool new_window);
   // The popup's web view, or null when the client declines it.
   GtkWidget* OnPopup(WebKitNavigationAction* action);
   void OnReadyToShow();
@@ -148,6 +153,8 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   void OnWebProcessTerminated(cef_termination_status_t status);
   void OnTitleChanged(const std::string& title);
   void OnUriChanged(const std::string& uri);
+  // The page's element takes the whole screen, or gives it back.
+  void OnFullscreenChanged(bool fullscreen);
   void OnPageMessage(const ipc::Message& message);
   // A key the web view got: true when the client takes it before the page.
   bool OnKeyBeforePage(const GdkEventKey& event);
@@ -161,6 +168,9 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   bool OnPermissionRequest(WebKitPermissionRequest* request);
   // A page's file input asks for files: the desktop's file dialog answers.
   void OnRunFileChooser(WebKitFileChooserRequest* request);
+  // True when the client refuses the drag `context` brings in; asked once
+  // per drag, as it first comes over the page.
+  bool IsDragRefused(GdkDragContext* context);
   // The focus leaves the page with Tab (`next`) or Shift+Tab.
   void OnFocusLeaving(bool next);
   void OnWidgetDestroyed();
@@ -217,6 +227,10 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   bool load_failed_ = false;
   bool provisional_ = false;
   int last_tls_error_ = 0;
+  // The drag last asked about (held, so that a new one is never taken for
+  // it) and the client's answer.
+  GdkDragContext* drag_ = nullptr;
+  bool drag_refused_ = false;
   // Counts the loads, so late answers find out whether theirs is current.
   uint64_t load_serial_ = 0;
   // The load waiting for the client's answer about its certificate.

@@ -38,6 +38,14 @@ gboolean LoadFailedWithTlsErrors(WebKitWebView*, gchar* failing_uri, GTlsCertifi
 
 gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                       gpointer browser) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    if (!Of(browser)->OnLinkOpenedAsTab(action, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION))
+      return FALSE;
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
   if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
     return FALSE;
   switch (Of(browser)->OnMainOrSubFrameResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
@@ -124,6 +132,37 @@ gboolean Focus(GtkWidget* widget, GtkDirectionType direction, gpointer browser) 
   return FALSE;
 }
 
+// WebKit's own fullscreen window follows.
+gboolean EnterFullscreen(WebKitWebView*, gpointer browser) {
+  Of(browser)->OnFullscreenChanged(true);
+  return FALSE;
+}
+
+gboolean LeaveFullscreen(WebKitWebView*, gpointer browser) {
+  Of(browser)->OnFullscreenChanged(false);
+  return FALSE;
+}
+
+// A refused drag goes no further than here: WebKit never sees it.
+gboolean DragMotion(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer browser) {
+  if (!Of(browser)->IsDragRefused(context))
+    return FALSE;
+  gdk_drag_status(context, static_cast<GdkDragAction>(0), time);
+  return TRUE;
+}
+
+void DragLeave(GtkWidget* widget, GdkDragContext* context, guint, gpointer browser) {
+  if (Of(browser)->IsDragRefused(context))
+    g_signal_stop_emission_by_name(widget, "drag-leave");
+}
+
+gboolean DragDrop(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer browser) {
+  if (!Of(browser)->IsDragRefused(context))
+    return FALSE;
+  gtk_drag_finish(context, FALSE, FALSE, time);
+  return TRUE;
+}
+
 void Destroy(GtkWidget*, gpointer browser) { Of(browser)->OnWidgetDestroyed(); }
 
 }  // namespace
@@ -152,6 +191,11 @@ void ConnectWebViewSignals(WebKitWebView* web_view, BrowserImpl* browser) {
   g_signal_connect(web_view, "permission-request", G_CALLBACK(PermissionRequest), browser);
   g_signal_connect(web_view, "run-file-chooser", G_CALLBACK(RunFileChooser), browser);
   g_signal_connect(web_view, "focus", G_CALLBACK(Focus), browser);
+  g_signal_connect(web_view, "enter-fullscreen", G_CALLBACK(EnterFullscreen), browser);
+  g_signal_connect(web_view, "leave-fullscreen", G_CALLBACK(LeaveFullscreen), browser);
+  g_signal_connect(web_view, "drag-motion", G_CALLBACK(DragMotion), browser);
+  g_signal_connect(web_view, "drag-leave", G_CALLBACK(DragLeave), browser);
+  g_signal_connect(web_view, "drag-drop", G_CALLBACK(DragDrop), browser);
   g_signal_connect(web_view, "destroy", G_CALLBACK(Destroy), browser);
 }
 

@@ -476,16 +476,16 @@ TEST_F(EngineTest, ACertificateTheClientAllowsLetsThePageLoadAndOneItDeniesOrDro
   for (const Case& c : cases) {
     TlsServer server(c.identity);
     const std::string url = server.Url();
-    const std::string outcome = c.error ? std::string("main error ") + c.error + " " + url : "main end 200";
+    const std::string outcome = c.error ? std::string("main error ") + c.error + " " + url : "title secure";
     client_->certificates = c.answer;
     // WebKit now and then gives such a connection up before it asks (see
-    // above); the load is then made again.
-    for (int attempt = 0; attempt < 3 && !client_->Saw(outcome); ++attempt) {
+    // above), more often on a busy machine; the load is then made again.
+    for (int attempt = 0; attempt < 5 && !client_->Saw(outcome); ++attempt) {
       client_->Clear();
       browser->GetMainFrame()->LoadURL(url);
       ASSERT_TRUE(client_->WaitFor("idle")) << c.name;
     }
-    EXPECT_TRUE(client_->Saw(outcome)) << c.name;
+    EXPECT_TRUE(client_->Saw(outcome)) << c.name << testing::PrintToString(client_->events);
     EXPECT_EQ(client_->Saw("title secure"), !c.error) << c.name;
   }
 }

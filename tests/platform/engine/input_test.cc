@@ -25,7 +25,8 @@ constexpr uint32_t kShiftControlCommand = EVENTFLAG_SHIFT_DOWN | EVENTFLAG_CONTR
 class InputClient : public test_support::RecordingClient,
                     public CefKeyboardHandler,
                     public CefContextMenuHandler,
-                    public CefFocusHandler {
+                    public CefFocusHandler,
+                    public CefDragHandler {
  public:
   struct Key {
     cef_key_event_type_t type;
@@ -38,6 +39,18 @@ class InputClient : public test_support::RecordingClient,
   CefRefPtr<CefKeyboardHandler> GetKeyboardHandler() override { return this; }
   CefRefPtr<CefContextMenuHandler> GetContextMenuHandler() override { return this; }
   CefRefPtr<CefFocusHandler> GetFocusHandler() override { return this; }
+  CefRefPtr<CefDragHandler> GetDragHandler() override { return this; }
+
+  void OnFullscreenModeChange(CefRefPtr<CefBrowser>, bool fullscreen) override {
+    events.push_back(fullscreen ? "fullscreen" : "windowed");
+  }
+
+  // As the shell does: links and files are refused, text may come in.
+  bool OnDragEnter(CefRefPtr<CefBrowser>, CefRefPtr<CefDragData> data, cef_drag_operations_mask_t mask) override {
+    events.push_back(std::string("drag ") + (data->IsLink() ? "link" : data->IsFragment() ? "fragment" : "other") +
+                     ((mask & DRAG_OPERATION_LINK) ? " +link" : ""));
+    return (mask & DRAG_OPERATION_LINK) && !data->IsFragment();
+  }
 
   void OnTakeFocus(CefRefPtr<CefBrowser>, bool next) override { events.push_back(next ? "focus next" : "focus back"); }
 
@@ -211,6 +224,105 @@ TEST_F(InputTest, TabbingPastThePagesLastOrFirstFieldHandsTheFocusOn) {
   ASSERT_TRUE(RunMainLoopUntil([&] { return client_->Evaluate("document.activeElement.id") == "field"; }));
   ASSERT_TRUE(test_support::PressKeys({"shift+Tab"}));
   EXPECT_TRUE(client_->WaitFor("focus back"));
+}
+
+TEST_F(InputTest, AnElementTakingTheWholeScreenTellsTheClientAsItComesAndGoes) {
+  ASSERT_EQ(client_->Evaluate("(document.getElementById('field').onclick = () =>"
+                              " document.documentElement.requestFullscreen(), 'ready')"),
+            "ready");
+  // Only a person's click may ask for the screen.
+  ASSERT_TRUE(test_support::ClickInWidget(WebView(), 20, 20));
+  ASSERT_TRUE(client_->WaitFor("fullscreen"));
+  EXPECT_TRUE(RunMainLoopUntil([&] { return client_->Evaluate("!!document.fullscreenElement") == "true"; }));
+  EXPECT_FALSE(client_->Saw("windowed"));
+  client_->Evaluate("(document.exitFullscreen(), 0)");
+  EXPECT_TRUE(client_->WaitFor("windowed"));
+}
+
+TEST_F(InputTest, ALinkOpenedAsATabIsTheClientsToCancelOrElseOpensHere) {
+  http_.Set("/away", {200, "text/html", "<title>away</title>"});
+  const std::string away = http_.Url("/away");
+  ASSERT_EQ(client_->Evaluate("(document.body.insertAdjacentHTML('beforeend', \"<a href='/away' style='position:"
+                              "absolute;left:0;top:200px;font-size:40px'>away</a>\"), 'ready')"),
+            "ready");
+  client_->cancel_tabs = true;
+  client_->Clear();
+  ASSERT_TRUE(test_support::ClickInWidget(WebView(), 20, 220, 2));
+  ASSERT_TRUE(client_->WaitFor("tab " + away + " 4 gesture"));
+  EXPECT_EQ(client_->Evaluate("location.pathname"), "/");
+
+  client_->cancel_tabs = false;
+  client_->Clear();
+  ASSERT_TRUE(test_support::RunXdotool({"keydown", "ctrl"}));
+  ASSERT_TRUE(test_support::ClickInWidget(WebView(), 20, 220));
+  ASSERT_TRUE(test_support::RunXdotool({"keyup", "ctrl"}));
+  ASSERT_TRUE(client_->WaitFor("tab " + away + " 4 gesture"));
+  EXPECT_TRUE(client_->WaitFor("title away"));
+  for (const std::string& event : client_->events)
+    EXPECT_NE(event.rfind("popup", 0), 0u) << event;
+}
+
+// A window of the test's own whose label can be dragged away, offering
+// `target` with `actions`.
+class DragSource {
+ public:
+  DragSource(const char* target, GdkDragAction actions, std::string data) : data_(std::move(data)) {
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_move(GTK_WINDOW(window_), 700, 0);
+    gtk_window_set_default_size(GTK_WINDOW(window_), 200, 100);
+    GtkWidget* box = gtk_event_box_new();
+    gtk_container_add(GTK_CONTAINER(box), gtk_label_new("drag me"));
+    gtk_container_add(GTK_CONTAINER(window_), box);
+    GtkTargetEntry entry = {const_cast<char*>(target), 0, 0};
+    gtk_drag_source_set(box, GDK_BUTTON1_MASK, &entry, 1, actions);
+    g_signal_connect(box, "drag-data-get", G_CALLBACK(Give), this);
+    gtk_widget_show_all(window_);
+    widget_ = box;
+  }
+  ~DragSource() { gtk_widget_destroy(window_); }
+  GtkWidget* widget() const { return widget_; }
+  // The window manager has put it where it was asked.
+  bool Placed() const {
+    GdkWindow* window = gtk_widget_get_window(widget_);
+    int x = 0, y = 0;
+    if (window)
+      gdk_window_get_origin(window, &x, &y);
+    return x >= 700;
+  }
+
+ private:
+  static void Give(GtkWidget*, GdkDragContext*, GtkSelectionData* selection, guint, guint, gpointer self) {
+    const std::string& data = static_cast<DragSource*>(self)->data_;
+    gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8,
+                           reinterpret_cast<const guchar*>(data.data()), static_cast<int>(data.size()));
+  }
+
+  std::string data_;
+  GtkWidget* window_;
+  GtkWidget* widget_;
+};
+
+TEST_F(InputTest, ADragTheClientRefusesNeverReachesThePage) {
+  ASSERT_EQ(client_->Evaluate("(window.drops = [], addEventListener('dragover', e => e.preventDefault()),"
+                              " addEventListener('drop', e => { e.preventDefault(); drops.push(e.dataTransfer.types.join()); }),"
+                              " 'ready')"),
+            "ready");
+  {
+    DragSource link("text/uri-list", static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_LINK),
+                    "file:///etc/hostname\r\n");
+    ASSERT_TRUE(RunMainLoopUntil([&] { return link.Placed(); }));
+    ASSERT_TRUE(test_support::DragBetweenWidgets(link.widget(), WebView(), 100, 200));
+    ASSERT_TRUE(client_->WaitFor("drag link +link"));
+  }
+  {
+    DragSource text("text/plain", GDK_ACTION_COPY, "hello");
+    ASSERT_TRUE(RunMainLoopUntil([&] { return text.Placed(); }));
+    ASSERT_TRUE(test_support::DragBetweenWidgets(text.widget(), WebView(), 100, 200));
+    ASSERT_TRUE(client_->WaitFor("drag fragment"));
+    // The text comes in; the refused link before it did not.
+    EXPECT_TRUE(RunMainLoopUntil([&] { return client_->Evaluate("drops.length") == "1"; }));
+    EXPECT_NE(client_->Evaluate("drops[0]").find("text/plain"), std::string::npos);
+  }
 }
 
 TEST_F(InputTest, ARightClickGivesTheMenuItsPlaceAndAClearedMenuShowsNothing) {
