@@ -76,6 +76,9 @@ TEST_F(BrowserViewTest, ABrowserGetsAViewInItsParent) {
 }
 
 TEST_F(BrowserViewTest, KeyEventsReachTheBrowser) {
+  // GTK drops key presses for a window that is not on the display.
+  window_->makeKeyAndOrderFront();
+  ASSERT_TRUE(RunMainLoopUntil([&] { return window_->isKeyWindow(); }));
   Application::sharedApplication()->sendEvent(
       Event{EventType::KeyDown, window_.get(), 0x41, "a", kEventModifierFlagShift | kEventModifierFlagCommand});
   Application::sharedApplication()->sendEvent(Event{EventType::KeyUp, window_.get(), 0x41, "", 0});

@@ -22,6 +22,7 @@
 #include "shell/root_window_manager.h"
 #include "tests/shell/support/application_context.h"
 #include "tests/support/http_fixture.h"
+#include "tests/support/print_dialog.h"
 #include "tests/support/wait_until.h"
 
 namespace {
@@ -111,6 +112,12 @@ class MenuCommandsTest : public testing::Test {
   bool Zoomed(double level) {
     return RunMainLoopUntil([&] { return std::abs(browser()->GetHost()->GetZoomLevel() - level) < 1e-9; });
   }
+  // The print dialog comes up and is answered with a cancel, as a person
+  // would close it; left open, it would hold the main loop in its own.
+  static bool CancelsPrintDialog() {
+    test_support::PrintDialogAnswer cancel("");
+    return RunMainLoopUntil([&] { return cancel.answered(); });
+  }
   bool OffersToSave(const std::string& file) {
     return RunMainLoopUntil([&] {
       return std::any_of(file_dialogs_.begin(), file_dialogs_.end(),
@@ -135,7 +142,10 @@ TEST_F(MenuCommandsTest, EachActionRunsItsCommandOnTheKeyWindowsBrowser) {
       {"menuTestsOtherTests:", [&] { return Shows("http://tests/other_tests"); }},
       {"menuTestsPluginInfo:", [&] { return Shows("http://tests/plugin_info"); }},
       {"menuTestsWindowPopup:", [&] { return WaitForCall("open http://www.bing.com"); }},
-      {"menuTestsPrint:", [&] { return cef_testing::PrintRequests() == std::vector<int>{browser()->GetIdentifier()}; }},
+      {"menuTestsPrint:",
+       [&] {
+         return CancelsPrintDialog() && cef_testing::PrintRequests() == std::vector<int>{browser()->GetIdentifier()};
+       }},
       {"menuTestsRequest:", [&] { return Shows("http://tests/request"); }},
       {"menuTestsTracingBegin:", [&] { return !CefBeginTracing("", nullptr); }},
       {"menuTestsTracingEnd:", [&] { return OffersToSave("trace.txt"); }},

@@ -21,6 +21,7 @@
 #include "shell/prompt_handler.h"
 #include "tests/shell/tooling/tooling_fixture.h"
 #include "tests/support/fixed_page_provider.h"
+#include "tests/support/print_dialog.h"
 #include "tests/support/wait_until.h"
 
 namespace {
@@ -191,7 +192,11 @@ TEST(DumpRequestContentsTest, ListsHeadersByNameAndEveryKindOfElement) {
 
 TEST_F(TestRunnerTest, PrintAndZoom) {
   cef_testing::ResetRecords();
-  RunTest(browser(), ids::kTestPrint);
+  {
+    test_support::PrintDialogAnswer cancel("");
+    RunTest(browser(), ids::kTestPrint);
+    EXPECT_TRUE(RunMainLoopUntil([&] { return cancel.answered(); })) << "the print dialog comes up";
+  }
   EXPECT_EQ(cef_testing::PrintRequests(), std::vector<int>{browser()->GetIdentifier()});
 
   for (int i = 0; i < 3; ++i)
