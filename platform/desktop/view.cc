@@ -6,6 +6,7 @@
 
 #include "platform/desktop/display.h"
 #include "platform/desktop/view_widget.h"
+#include "platform/desktop/window.h"
 
 namespace platform::desktop {
 namespace {
@@ -79,6 +80,15 @@ void View::setHidden(bool hidden) {
   hidden_ = hidden;
   if (widget_)
     gtk_widget_set_visible(widget_, !hidden);
+  // Hiding took the keyboard focus from what the view holds; its window's
+  // first responder takes it back as it shows.
+  if (!hidden && window_ && window_->firstResponder() == this)
+    takeKeyboardFocus();
+}
+
+void View::takeKeyboardFocus() {
+  if (content_widget_ && !hidden_)
+    gtk_widget_grab_focus(content_widget_);
 }
 
 void View::setContentWidget(GtkWidget* content) {

@@ -84,6 +84,9 @@ class View : public CefBaseRefCounted {
  private:
   friend class Window;
   void setWindow(Window* window);
+  // What the view shows gets the keyboard focus within its window, if it
+  // is not hidden.
+  void takeKeyboardFocus();
   void tearDown();
   void resizeWithOldSuperviewSize(const Size& old_size);
   // The superview's container lays its children out again.

@@ -548,6 +548,12 @@ void Window::close() {
     delegate_->windowWillClose(this);
 }
 
+void Window::makeFirstResponder(CefRefPtr<View> view) {
+  first_responder_ = view;
+  if (view)
+    view->takeKeyboardFocus();
+}
+
 void Window::sendEvent(const Event& event) {
   CefRefPtr<View> target = first_responder_ ? first_responder_ : content_view_;
   if (event.type == EventType::KeyDown)

@@ -138,7 +138,10 @@ class Window : public CefBaseRefCounted {
   // Key events go to the first responder (the content view unless another
   // view was made first responder).
   void sendEvent(const Event& event);
-  void makeFirstResponder(CefRefPtr<View> view) { first_responder_ = view; }
+  // The view also takes the display's keyboard focus, now or, if hidden,
+  // once it is shown.
+  void makeFirstResponder(CefRefPtr<View> view);
+  View* firstResponder() const { return first_responder_.get(); }
 
   // The window on the display: the GtkWindow, and its X window's number;
   // null and 0 without a display (or, for the number, on Wayland).

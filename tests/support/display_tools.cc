@@ -56,7 +56,9 @@ Rect WorkArea() {
 }  // namespace
 
 std::optional<std::string> RunTool(const std::vector<std::string>& argv) {
-  std::vector<std::string> bounded = {"timeout", "-s", "KILL", "10"};
+  // The tools run as from outside, without the sanitizer runtime that
+  // sanitizer builds preload into this process's children for WebKit's.
+  std::vector<std::string> bounded = {"env", "-u", "LD_PRELOAD", "timeout", "-s", "KILL", "10"};
   bounded.insert(bounded.end(), argv.begin(), argv.end());
   std::vector<char*> args;
   for (std::string& arg : bounded)

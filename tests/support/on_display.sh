@@ -14,7 +14,16 @@ manager=""
 test_pid=""
 
 clean_up() {
-  [ -n "$test_pid" ] && kill -TERM "$test_pid" 2>/dev/null && wait "$test_pid" 2>/dev/null
+  if [ -n "$test_pid" ] && kill -TERM "$test_pid" 2>/dev/null; then
+    # A test whose main thread is stuck never acts on the signal: it has a
+    # few seconds to end, then ends for good.
+    for _ in $(seq 50); do
+      kill -0 "$test_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$test_pid" 2>/dev/null
+    wait "$test_pid" 2>/dev/null
+  fi
   [ -n "$manager" ] && kill "$manager" 2>/dev/null
   [ -n "$server" ] && kill "$server" 2>/dev/null
   wait 2>/dev/null

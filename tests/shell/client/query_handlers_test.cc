@@ -9,11 +9,13 @@
 #include "tests/support/recording_browser.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
 using test_support::RecordingBrowser;
 using test_support::RecordingCallback;
+using test_support::RunMainLoopUntil;
 
 // Prompt answers for a real root window's browser, with a frame rate in the
 // settings (the off-screen-frame-rate switch) to fall back on.
@@ -61,6 +63,42 @@ TEST_F(PromptHandlerTest, AnswersSetTheRateAtOnceOrScheduleTheScaleFactorAndAreA
       EXPECT_EQ(answers[0].text, "");
     }
   }
+}
+
+// The test menu's prompts on a real page: the page is asked with the value
+// as it stands, and what the person answers there comes back as the value.
+TEST_F(PromptHandlerTest, TheRateCommandAsksThePageAndItsAnswerBecomesTheRate) {
+  scoped_refptr<client::RootWindow> root_window = OpenPage();
+  CefRefPtr<CefBrowser> browser = root_window->GetBrowser();
+  const std::string before = std::to_string(browser->GetHost()->GetWindowlessFrameRate());
+  RunInPage(root_window, "promptAnswer = '24';");
+  client::test_runner::RunTest(browser, client::test_runner::kTestSetFps);
+  ASSERT_TRUE(RunMainLoopUntil([&] { return browser->GetHost()->GetWindowlessFrameRate() == 24; }));
+  RunInPage(root_window, "promptAnswer = null;");
+  client::test_runner::RunTest(browser, client::test_runner::kTestSetFps);
+  EXPECT_EQ(WaitForPageCalls(root_window, 2),
+            (std::vector<std::string>{R"(prompt("Enter FPS",")" + before + R"("))", R"(prompt("Enter FPS","24"))"}));
+  EXPECT_EQ(browser->GetHost()->GetWindowlessFrameRate(), 24);
+}
+
+// The scale factor is a root window's: an off-screen one's as its browser
+// window has it, none for a windowed one, and no prompt at all for a
+// browser of no root window.
+TEST_F(PromptHandlerTest, TheScaleFactorCommandAsksThePageWithItsRootWindowsFactor) {
+  client::RootWindowConfig windowless = PageConfig();
+  windowless.with_osr = true;
+  scoped_refptr<client::RootWindow> offscreen = Open(windowless);
+  ASSERT_TRUE(WaitForPage(offscreen));
+  scoped_refptr<client::RootWindow> windowed = OpenPage();
+  CefRefPtr<RecordingBrowser> elsewhere = new RecordingBrowser();
+  client::test_runner::RunTest(offscreen->GetBrowser(), client::test_runner::kTestSetScaleFactor);
+  client::test_runner::RunTest(windowed->GetBrowser(), client::test_runner::kTestSetScaleFactor);
+  client::test_runner::RunTest(elsewhere, client::test_runner::kTestSetScaleFactor);
+  EXPECT_EQ(WaitForPageCalls(offscreen, 1),
+            std::vector<std::string>{R"(prompt("Enter Device Scale Factor","1"))"});
+  EXPECT_EQ(WaitForPageCalls(windowed, 1),
+            std::vector<std::string>{R"(prompt("Enter Device Scale Factor","0"))"});
+  EXPECT_TRUE(elsewhere->frame()->Scripts().empty());
 }
 
 // The four handlers in the order the router offers them queries: the first
@@ -117,10 +155,9 @@ TEST(QueryHandlersTest, EachRequestReachesTheHandlerOfItsKind) {
 
 namespace {
 
-TEST(TestCommandsTest, ThePopupCommandAsksThePageForAWindowAndTheScaleFactorNeedsARootWindow) {
+TEST(TestCommandsTest, ThePopupCommandAsksThePageForAWindow) {
   CefRefPtr<test_support::RecordingBrowser> browser = new test_support::RecordingBrowser();
   client::test_runner::RunTest(browser, client::test_runner::kTestWindowPopup);
-  client::test_runner::RunTest(browser, client::test_runner::kTestSetScaleFactor);
   EXPECT_EQ(browser->frame()->Scripts(), std::vector<std::string>{"window.open('http://www.bing.com');"});
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "tests/support/child_processes.h"
@@ -23,7 +24,13 @@ std::string PathWithFolderFirst(const std::string& folder) {
 
 FakeOpener::FakeOpener() : path_("PATH", PathWithFolderFirst(dir_.path())) {
   const std::string script = dir_.Child(kOpenerName);
-  test_support::WriteFile(script, "#!/bin/sh\n"
+  // Sanitizer builds preload their runtime into every process the browser
+  // starts, for WebKit's; a shell does not survive it, so the opener's shell
+  // starts without it, under the opener's name as Running() looks for it.
+  const std::string shell = dir_.Child("shell");
+  std::filesystem::create_directory(shell);
+  std::filesystem::create_symlink("/bin/sh", shell + "/" + kOpenerName);
+  test_support::WriteFile(script, "#!/usr/bin/env -S -u LD_PRELOAD " + shell + "/" + kOpenerName + "\n"
                                   "line=\"$#\"\n"
                                   "for argument in \"$@\"; do line=\"$line [$argument]\"; done\n"
                                   "printf '%s\\n' \"$line\" >> '" + CallsFile() + "'\n");

@@ -30,16 +30,26 @@ class RootWindowCloseTest : public WindowRoadTest {
 };
 
 TEST_F(RootWindowCloseTest, WindowFirst) {
-  scoped_refptr<client::RootWindow> root_window = Open(PageConfig());
-  ASSERT_TRUE(WaitForBrowser(root_window));
+  scoped_refptr<client::RootWindow> root_window = OpenPage();
   root_window->Close(false);
   ExpectEnded(root_window);
 }
 
 TEST_F(RootWindowCloseTest, BrowserFirst) {
-  scoped_refptr<client::RootWindow> root_window = Open(PageConfig());
-  ASSERT_TRUE(WaitForBrowser(root_window));
+  scoped_refptr<client::RootWindow> root_window = OpenPage();
   root_window->GetBrowser()->GetHost()->CloseBrowser(false);
+  ExpectEnded(root_window);
+}
+
+// As a person closes the key window: the window manager's close key.
+TEST_F(RootWindowCloseTest, ByTheWindowManager) {
+  scoped_refptr<client::RootWindow> root_window = OpenPage();
+  platform::desktop::Window* window = Mac(root_window)->window();
+  ASSERT_TRUE(test_support::WaitOnDisplay([&] {
+    const auto shown = test_support::ShownOf(window);
+    return window->isKeyWindow() && shown && shown->viewable;
+  }));
+  ASSERT_TRUE(test_support::RunTool({"xdotool", "key", "alt+F4"}));
   ExpectEnded(root_window);
 }
 

@@ -194,6 +194,31 @@ TEST_F(RootWindowTest, TheScreenShowsThePageInTheMainWindow) {
   EXPECT_TRUE(shown) << differences;
 }
 
+// What a person types into the key main window reaches its page, also
+// after the window was hidden and shown again.
+TEST_F(RootWindowTest, KeysTypedIntoTheMainWindowReachItsPage) {
+  scoped_refptr<client::RootWindow> root_window = OpenPage();
+  platform::desktop::Window* window = Mac(root_window)->window();
+  RunInPage(root_window, "document.addEventListener('keydown', function (e) { record('key ' + e.key); });");
+  const auto type_when_key = [&](const char* keys) {
+    return test_support::WaitOnDisplay([&] {
+             const auto shown = test_support::ShownOf(window);
+             return window->isKeyWindow() && shown && shown->viewable;
+           }) &&
+           test_support::RunTool({"xdotool", "type", "--delay", "20", keys}).has_value();
+  };
+  ASSERT_TRUE(type_when_key("ab"));
+  EXPECT_EQ(WaitForPageCalls(root_window, 2), (std::vector<std::string>{"key a", "key b"}));
+  root_window->Hide();
+  ASSERT_TRUE(test_support::WaitOnDisplay([&] {
+    const auto shown = test_support::ShownOf(window);
+    return shown && !shown->viewable;
+  }));
+  root_window->Show(client::RootWindow::ShowNormal);
+  ASSERT_TRUE(type_when_key("c"));
+  EXPECT_EQ(WaitForPageCalls(root_window, 3), (std::vector<std::string>{"key a", "key b", "key c"}));
+}
+
 TEST_F(RootWindowTest, TheAddressFieldLoadsWhatIsTyped) {
   http_.Set("/second.html", {200, "text/html", "<title>Second</title>"});
   http_.Set("/third.html", {200, "text/html", "<title>Third</title>"});

@@ -14,7 +14,6 @@
 #include "include/test/cef_framework_testing.h"
 #include "platform/desktop/screen.h"
 #include "platform/desktop/view.h"
-#include "platform/framework/ipc/protocol.h"
 #include "platform/hardware/registry.h"
 #include "services/window/window_test_handler.h"
 #include "shell/client_app_delegate.h"
@@ -88,14 +87,6 @@ class WindowTestRunnerTest : public WindowRoadTest {
   void TearDown() override {
     WindowRoadTest::TearDown();
     application_->setDelegate(nullptr);
-  }
-
-  // A root window on the page whose browser exists; its window is then
-  // shown, key and, with no window.ini, covers the visible frame.
-  scoped_refptr<client::RootWindow> OpenPage() {
-    scoped_refptr<client::RootWindow> root_window = Open(PageConfig());
-    EXPECT_TRUE(WaitForBrowser(root_window));
-    return root_window;
   }
 
   // Sends the request as the page would, from `browser`'s main frame, and
@@ -363,29 +354,44 @@ TEST_F(WindowTestRunnerTest, SystemInfoNamesTheHostAndItsSystem) {
 }
 
 // Addresses a page may hand on, and whether the system's opener may get
-// them: web addresses only (and mail, where OpenURL asks), never a file, a
-// script, an option of the opener or a text without a scheme.
+// them: web addresses and mail only, never a file, a script, an option of
+// the opener or a text without a scheme.
 struct Address {
   const char* url;
-  bool opened_by_open_url;
-  bool opened_by_popup;
+  bool opened;
 };
 
 const Address kAddresses[] = {
-    {"http://example.test/a?b=1&c=2#top", true, true},
-    {"https://example.test/", true, true},
-    {"HTTPS://EXAMPLE.TEST/UPPER", true, true},
-    {"https://example.test/$(touch%20x);echo", true, true},
-    {"mailto:sales@example.test?subject=Order", true, false},
-    {"file:///etc/passwd", false, false},
-    {"javascript:alert(1)", false, false},
-    {"smb://server.example.test/share", false, false},
-    {"-h", false, false},
-    {"--help=https://example.test/", false, false},
-    {"example.test/page", false, false},
-    {"http:///etc/passwd", false, false},
-    {"http://example.test/a b", false, false},
-    {"", false, false},
+    {"http://example.test/a?b=1&c=2#top", true},
+    {"https://example.test/", true},
+    {"HTTPS://EXAMPLE.TEST/UPPER", true},
+    {"https://example.test/$(touch%20x);echo", true},
+    {"mailto:sales@example.test?subject=Order", true},
+    {"file:///etc/passwd", false},
+    {"javascript:alert(1)", false},
+    {"smb://server.example.test/share", false},
+    {"-h", false},
+    {"--help=https://example.test/", false},
+    {"example.test/page", false},
+    {"http:///etc/passwd", false},
+    {"http://example.test/a b", false},
+    {"", false},
+};
+
+// Addresses a real page opens as popups, and what of them reaches the
+// system's opener: the page's engine writes each address in its standard
+// form first, and only web addresses go on.
+const struct {
+  const char* opened;
+  const char* handed_on;
+} kPopups[] = {
+    {"http://example.test/a?b=1&c=2#top", "http://example.test/a?b=1&c=2#top"},
+    {"https://example.test/", "https://example.test/"},
+    {"HTTPS://EXAMPLE.TEST/UPPER", "https://example.test/UPPER"},
+    {"https://example.test/$(touch%20x);echo", "https://example.test/$(touch%20x);echo"},
+    {"mailto:sales@example.test?subject=Order", nullptr},
+    {"file:///etc/passwd", nullptr},
+    {"smb://server.example.test/share", nullptr},
 };
 
 TEST_F(WindowTestRunnerTest, OpenUrlHandsOnlyWebAndMailAddressesToTheOpener) {
@@ -395,7 +401,7 @@ TEST_F(WindowTestRunnerTest, OpenUrlHandsOnlyWebAndMailAddressesToTheOpener) {
   for (const Address& address : kAddresses) {
     EXPECT_EQ(Command(browser, std::string("WindowTest.OpenURL {\"url\":\"") + address.url + "\"}"), "ok:yes;")
         << address.url;
-    if (address.opened_by_open_url)
+    if (address.opened)
       expected.push_back(FakeOpener::CallFor(address.url));
   }
   for (const char* argument : {"{}", "{\"url\":42}", "{\"link\":\"https://example.test/\"}"})
@@ -409,32 +415,25 @@ TEST_F(WindowTestRunnerTest, OpenUrlHandsOnlyWebAndMailAddressesToTheOpener) {
 
 TEST_F(WindowTestRunnerTest, PopupsHandOnlyWebAddressesToTheOpener) {
   scoped_refptr<client::RootWindow> root_window = OpenPage();
-  CefRefPtr<CefBrowser> browser = root_window->GetBrowser();
-  // The page's renderer is running once it has told the page's title.
-  ASSERT_TRUE(RunMainLoopUntil([&] { return Mac(root_window)->window()->title() == "Page"; }));
-  const int browser_id = browser->GetIdentifier();
-  const int64_t frame_id = browser->GetMainFrame()->GetIdentifier();
-  const auto open_popup = [&](const std::string& url) {
-    renderer_.Send(
-        ipc::MessageWriter(ipc::kOpenPopup).Int32(browser_id).Int64(frame_id).String(url).String("_blank").Take());
-  };
+  std::string opens;
   std::vector<std::string> expected;
-  for (const Address& address : kAddresses) {
-    open_popup(address.url);
-    if (address.opened_by_popup)
-      expected.push_back(FakeOpener::CallFor(address.url));
+  for (const auto& popup : kPopups) {
+    opens += std::string("window.open('") + popup.opened + "', '_blank');";
+    if (popup.handed_on)
+      expected.push_back(FakeOpener::CallFor(popup.handed_on));
   }
   // Popups are taken in the order the page opened them: once the last one
   // has reached the opener, every one before it has been decided.
   const std::string last = "https://example.test/last";
-  open_popup(last);
+  opens += "window.open('" + last + "', '_blank');";
   expected.push_back(FakeOpener::CallFor(last));
+  RunInPage(root_window, opens);
   std::sort(expected.begin(), expected.end());
   ASSERT_TRUE(RunMainLoopUntil([&] {
     const std::vector<std::string> calls = opener_.Calls();
     return std::find(calls.begin(), calls.end(), FakeOpener::CallFor(last)) != calls.end() &&
            !FakeOpener::Running();
-  }));
+  })) << testing::PrintToString(opener_.Calls());
   EXPECT_EQ(opener_.Calls(), expected);
   EXPECT_EQ(cef_testing::LiveBrowserCount(), 1u) << "no popup got a browser of its own";
 }
