@@ -895,8 +895,35 @@ bool BrowserImpl::OnKeyBeforePage(const GdkEventKey& event) {
   if (keyboard && keyboard->OnPreKeyEvent(this, KeyEventOf(event, KeyEventTypeOf(event), editable_focus_),
                                           const_cast<GdkEventKey*>(&event), &is_keyboard_shortcut))
     return true;
-  keys_to_page_.Sent(event);
+  if (event.type == GDK_KEY_RELEASE)
+    OnKeyReleaseGivenToPage(event);
+  else
+    keys_to_page_.Sent(event);
   return false;
+}
+
+// WebKit hands back only the presses its page left alone. A release has
+// nothing the page does with it by default, so the client hears it as left
+// alone once the page has had it.
+void BrowserImpl::OnKeyReleaseGivenToPage(const GdkEventKey& event) {
+  const CefKeyEvent key = KeyEventOf(event, KEYEVENT_KEYUP, editable_focus_);
+  CefRefPtr<BrowserImpl> self(this);
+  CefPostTask(TID_UI, base::Closure([self, key] {
+    CefRefPtr<CefKeyboardHandler> keyboard = self->KeyboardHandler();
+    if (keyboard && !self->closed_)
+      keyboard->OnKeyEvent(self.get(), key, nullptr);
+  }));
+}
+
+// GTK has no event for a character alone: the page takes its text with the
+// key's press. The client hears it before and, unless it takes it, after.
+void BrowserImpl::OnCharacterSent(const CefKeyEvent& event) {
+  CefKeyEvent key = event;
+  key.focus_on_editable_field = editable_focus_;
+  CefRefPtr<CefKeyboardHandler> keyboard = KeyboardHandler();
+  bool is_keyboard_shortcut = false;
+  if (keyboard && !keyboard->OnPreKeyEvent(this, key, nullptr, &is_keyboard_shortcut))
+    keyboard->OnKeyEvent(this, key, nullptr);
 }
 
 bool BrowserImpl::OnKeyLeftByPage(const GdkEventKey& event) {
@@ -1252,7 +1279,13 @@ void BrowserImpl::SetWindowlessFrameRate(int frame_rate) { windowless_frame_rate
 
 void BrowserImpl::SendKeyEvent(const CefKeyEvent& event) {
   OnUiThread([event](BrowserImpl* self) {
-    GdkWindow* window = self->closed_ ? nullptr : gtk_widget_get_window(GTK_WIDGET(self->web_view_));
+    if (self->closed_)
+      return;
+    if (event.type == KEYEVENT_CHAR) {
+      self->OnCharacterSent(event);
+      return;
+    }
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(self->web_view_));
     // The web view takes it as it takes the keyboard's: the client first,
     // then the page, then the client again for what the page left alone.
     if (GdkEvent* key = NewGdkKeyEvent(event, window)) {

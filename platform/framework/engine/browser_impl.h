@@ -160,6 +160,8 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   bool OnKeyBeforePage(const GdkEventKey& event);
   // A key the page left alone: true when the client takes it.
   bool OnKeyLeftByPage(const GdkEventKey& event);
+  void OnKeyReleaseGivenToPage(const GdkEventKey& event);
+  void OnCharacterSent(const CefKeyEvent& event);
   // True when WebKit is to show no menu of its own.
   bool OnContextMenu(WebKitContextMenu* menu, const GdkEvent* event, WebKitHitTestResult* hit);
   void OnContextMenuHidden();

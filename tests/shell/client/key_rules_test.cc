@@ -37,7 +37,7 @@ std::string Describe(const Key& key) {
 }
 
 // What pressing a key did.
-enum class Effect { kWentBack, kReloadedPastTheCache, kOpenedDevTools, kSwallowed, kReachedThePage };
+enum class Effect { kWentBack, kReloadedPastTheCache, kOpenedDevTools, kSwallowed, kReachedThePage, kEditedTheField };
 
 const char kPage[] = "<html><body><input id=field value=text></body></html>";
 
@@ -70,6 +70,9 @@ class KeyRulesTest : public ClientPageTest {
     event.modifiers = key.modifiers;
     event.windows_key_code = key.code;
     event.focus_on_editable_field = key.in_field;
+    // The browser holds the focus, as it does in the key window: only then
+    // does a key its page leaves alone come back from the page.
+    browser_->GetHost()->SetFocus(true);
     browser_->GetHost()->SendKeyEvent(event);
   }
 
@@ -90,6 +93,7 @@ class KeyRulesTest : public ClientPageTest {
     const size_t requests = http_.Requests().size();
     const size_t reloads = ReloadsPastTheCache();
     const int windows = client::RootWindowMac::InstanceCountForTesting();
+    const std::string field = Evaluate("document.getElementById('field').value");
     Press(key);
     switch (effect) {
       case Effect::kWentBack:
@@ -109,6 +113,7 @@ class KeyRulesTest : public ClientPageTest {
         break;
       case Effect::kSwallowed:
       case Effect::kReachedThePage:
+      case Effect::kEditedTheField:
         // Nothing of the above starts within a while.
         EXPECT_FALSE(RunUntil(
             [&] {
@@ -117,6 +122,8 @@ class KeyRulesTest : public ClientPageTest {
             },
             kQuietSpell));
         EXPECT_EQ(Evaluate("location.pathname"), "/two");
+        // Only a key the page took as an edit changed the field.
+        EXPECT_EQ(Evaluate("document.getElementById('field').value") != field, effect == Effect::kEditedTheField);
         break;
     }
     const bool reached_the_page = handler_->keys_passed_on.size() > passed_on;
@@ -139,7 +146,7 @@ TEST_F(KeyRulesTest, EachKeyHasItsEffect) {
       {{KEYEVENT_RAWKEYDOWN, 0, kF5, false}, Effect::kReachedThePage},
       {{KEYEVENT_RAWKEYDOWN, 0, kBackspace, false}, Effect::kSwallowed},
       {{KEYEVENT_RAWKEYDOWN, EVENTFLAG_CONTROL_DOWN | EVENTFLAG_COMMAND_DOWN, kBackspace, false}, Effect::kSwallowed},
-      {{KEYEVENT_RAWKEYDOWN, 0, kBackspace, true}, Effect::kReachedThePage},
+      {{KEYEVENT_RAWKEYDOWN, 0, kBackspace, true}, Effect::kEditedTheField},
       {{KEYEVENT_KEYUP, kReserved, kBackspace, false}, Effect::kReachedThePage},
       {{KEYEVENT_CHAR, kReserved, kF5, false}, Effect::kReachedThePage},
       {{KEYEVENT_RAWKEYDOWN, 0, kKeyA, false}, Effect::kReachedThePage},
