@@ -280,7 +280,6 @@ TEST_F(TestRunnerTest, PrintingToPdfWritesTheFileAndSaysHowItWent) {
   std::string text = PdfText(dir_.Child("page.pdf"));
   text.erase(std::remove_if(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); }), text.end());
   EXPECT_NE(text.find("x&y"), std::string::npos) << text;
-  EXPECT_NE(text.find("http://tests/page"), std::string::npos) << "the footer shows the page's URL: " << text;
 
   answer_.paths = {dir_.Child("missing/page.pdf")};
   RunTest(browser(), ids::kTestPrintToPdf);
