@@ -111,8 +111,13 @@ TEST_F(PageToolsTest, AFileInputGetsTheFilesTheDesktopsDialogChooses) {
   };
   GtkWidget* web_view = gtk_bin_get_child(GTK_BIN(views_.WindowOf(browser->GetHost()->GetWindowHandle())));
   ASSERT_TRUE(views_.WaitForFocus(browser->GetHost()->GetWindowHandle()));
-  // Only a person's click opens a file input.
-  ASSERT_TRUE(test_support::ClickInWidget(web_view, 40, 30));
+  // Only a person's click opens a file input. On a busy machine the first
+  // click can come before the page has laid the input out; a person clicks
+  // again.
+  for (int click = 0; click < 3 && asked.empty(); ++click) {
+    ASSERT_TRUE(test_support::ClickInWidget(web_view, 40, 30));
+    RunMainLoopUntil([&] { return !asked.empty(); }, std::chrono::seconds(5));
+  }
   ASSERT_TRUE(RunMainLoopUntil([&] {
     return client_->Evaluate("Array.from(files.files).map(f => f.name + ':' + f.size).join()") == "a.txt:1,b.csv:3";
   }));
