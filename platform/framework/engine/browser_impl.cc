@@ -341,7 +341,9 @@ void BrowserImpl::Start(const std::string& url) {
 void BrowserImpl::ShowView() {
   GtkWidget* widget = GTK_WIDGET(web_view_);
   const ViewHooks& hooks = GetViewHooks();
-  if (!window_info_.windowless_rendering_enabled && window_info_.parent_view && hooks.create_view) {
+  if (window_info_.windowless_rendering_enabled) {
+    offscreen_ = new OffscreenView(this, widget, windowless_frame_rate_);
+  } else if (window_info_.parent_view && hooks.create_view) {
     view_ = hooks.create_view(window_info_.parent_view,
                               CefRect(window_info_.x, window_info_.y, window_info_.width, window_info_.height),
                               window_info_.hidden != 0, widget);
@@ -595,6 +597,8 @@ void BrowserImpl::Destroy() {
   }
   if (view_ && GetViewHooks().destroy_view)
     GetViewHooks().destroy_view(view_);
+  if (offscreen_)
+    offscreen_->Close();
   if (host_window_)
     gtk_widget_destroy(host_window_);
   host_window_ = nullptr;
@@ -920,7 +924,13 @@ bool BrowserImpl::HasDevTools() {
   return devtools && !devtools->IsClosed();
 }
 
-void BrowserImpl::SetWindowlessFrameRate(int frame_rate) { windowless_frame_rate_ = std::clamp(frame_rate, 1, 60); }
+void BrowserImpl::SetWindowlessFrameRate(int frame_rate) {
+  windowless_frame_rate_ = std::clamp(frame_rate, 1, 60);
+  OnUiThread([](BrowserImpl* self) {
+    if (self->offscreen_)
+      self->offscreen_->SetFrameRate(self->windowless_frame_rate_);
+  });
+}
 
 void BrowserImpl::SendKeyEvent(const CefKeyEvent& event) {
   CefRefPtr<CefClient> client = Client();

@@ -14,6 +14,7 @@
 #include "include/cef_client.h"
 #include "include/cef_request_context.h"
 #include "platform/framework/engine/frame_impl.h"
+#include "platform/framework/engine/offscreen_view.h"
 #include "platform/framework/ipc/message.h"
 
 typedef struct _GError GError;
@@ -88,8 +89,8 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   void SetMouseCursorChangeDisabled(bool disabled) override { cursor_change_disabled_ = disabled; }
   bool IsMouseCursorChangeDisabled() override { return cursor_change_disabled_; }
   bool IsWindowRenderingDisabled() override { return window_info_.windowless_rendering_enabled != 0; }
-  void WasResized() override {}
-  void WasHidden(bool hidden) override { hidden_ = hidden; }
+  void WasResized() override;
+  void WasHidden(bool hidden) override;
   void NotifyScreenInfoChanged() override {}
   void NotifyMoveOrResizeStarted() override {}
   int GetWindowlessFrameRate() override { return windowless_frame_rate_; }
@@ -97,6 +98,14 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   void SetAccessibilityState(cef_state_t accessibility_state) override { accessibility_state_ = accessibility_state; }
   void SetAutoResizeEnabled(bool, const CefSize&, const CefSize&) override {}
   void SendKeyEvent(const CefKeyEvent& event) override;
+  // browser_impl_windowless.cc
+  void Invalidate(PaintElementType type) override;
+  void SendMouseClickEvent(const CefMouseEvent& event, MouseButtonType type, bool mouse_up,
+                           int click_count) override;
+  void SendMouseMoveEvent(const CefMouseEvent& event, bool mouse_leave) override;
+  void SendMouseWheelEvent(const CefMouseEvent& event, int delta_x, int delta_y) override;
+  void SendFocusEvent(bool set_focus) override;
+  void SendCaptureLostEvent() override;
 
   // Engine side. UI thread unless said otherwise.
   WebKitWebView* web_view() const { return web_view_; }
@@ -165,6 +174,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   const CefWindowHandle opener_;
   WebKitWebView* web_view_ = nullptr;  // Ours until the browser closes.
   GtkWidget* host_window_ = nullptr;   // When no view of the desktop holds the web view.
+  CefRefPtr<OffscreenView> offscreen_;  // Windowless browsers.
   CefWindowHandle view_ = nullptr;
   // Set before the browser is handed out, then only read.
   CefRefPtr<CefExtension> extension_;

@@ -7,6 +7,7 @@
 #include "include/cef_process_message.h"
 #include "include/internal/cef_types_wrappers.h"
 #include "include/internal/cef_window_info.h"
+#include "include/internal/cef_windowless_types.h"
 
 class CefBrowser;
 class CefClient;
@@ -85,6 +86,16 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
   // A key event from the desktop: the client's keyboard handler sees it
   // first, then the page.
   virtual void SendKeyEvent(const CefKeyEvent& event) = 0;
+
+  // Windowless browsers only; the others ignore these. Any thread.
+  // Paints `type` again whole.
+  virtual void Invalidate(PaintElementType type) = 0;
+  virtual void SendMouseClickEvent(const CefMouseEvent& event, MouseButtonType type, bool mouse_up,
+                                   int click_count) = 0;
+  virtual void SendMouseMoveEvent(const CefMouseEvent& event, bool mouse_leave) = 0;
+  virtual void SendMouseWheelEvent(const CefMouseEvent& event, int delta_x, int delta_y) = 0;
+  virtual void SendFocusEvent(bool set_focus) = 0;
+  virtual void SendCaptureLostEvent() = 0;
 };
 
 // A browser: its frames, its navigation and its renderer.
