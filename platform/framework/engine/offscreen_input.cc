@@ -92,6 +92,13 @@ guint ButtonOf(MouseButtonType type) {
 
 guint ButtonMaskOf(guint button) { return GDK_BUTTON1_MASK << (button - 1); }
 
+CefMouseEvent At(int x, int y) {
+  CefMouseEvent event;
+  event.x = x;
+  event.y = y;
+  return event;
+}
+
 // WebKit counts clicks from the events' times, so they must be real ones.
 guint32 EventTime() { return static_cast<guint32>(g_get_monotonic_time() / 1000); }
 
@@ -105,6 +112,17 @@ GdkEvent* NewEvent(GdkEventType type, GdkWindow* window) {
   return event;
 }
 
+// WebKit also reads where an event fell on the screen (wheels are lost
+// without it).
+void Place(GdkWindow* window, const CefMouseEvent& at, gdouble* x, gdouble* y, gdouble* x_root, gdouble* y_root) {
+  int root_x = 0, root_y = 0;
+  gdk_window_get_root_coords(window, at.x, at.y, &root_x, &root_y);
+  *x = at.x;
+  *y = at.y;
+  *x_root = root_x;
+  *y_root = root_y;
+}
+
 void Deliver(GtkWidget* widget, GdkEvent* event) {
   gtk_widget_event(widget, event);
   gdk_event_free(event);
@@ -115,6 +133,10 @@ void CursorChanged(GObject*, GParamSpec*, gpointer view) { static_cast<Offscreen
 void Realized(GtkWidget*, gpointer view) { static_cast<OffscreenView*>(view)->WatchCursor(); }
 
 }  // namespace
+
+guint OffscreenView::StateOf(const CefMouseEvent& event) const {
+  return (ModifiersOf(event.modifiers) | buttons_down_) & ~buttons_released_;
+}
 
 GdkWindow* OffscreenView::InputWindow() const { return browser_ ? gtk_widget_get_window(web_view_) : nullptr; }
 
@@ -153,10 +175,11 @@ void OffscreenView::SendMouseClick(const CefMouseEvent& event, MouseButtonType t
   const guint button = ButtonOf(type);
   GdkEvent* click = NewEvent(mouse_up ? GDK_BUTTON_RELEASE : GDK_BUTTON_PRESS, window);
   click->button.time = EventTime();
-  click->button.x = event.x;
-  click->button.y = event.y;
+  Place(window, event, &click->button.x, &click->button.y, &click->button.x_root, &click->button.y_root);
   click->button.button = button;
-  click->button.state = ModifiersOf(event.modifiers) | buttons_down_;
+  if (!mouse_up)
+    buttons_released_ &= ~ButtonMaskOf(button);
+  click->button.state = StateOf(event);
   if (mouse_up)
     buttons_down_ &= ~ButtonMaskOf(button);
   else
@@ -171,11 +194,16 @@ void OffscreenView::SendMouseMove(const CefMouseEvent& event, bool mouse_leave) 
   if (mouse_leave || !pointer_inside_) {
     GdkEvent* crossing = NewEvent(mouse_leave ? GDK_LEAVE_NOTIFY : GDK_ENTER_NOTIFY, window);
     crossing->crossing.time = EventTime();
-    crossing->crossing.x = event.x;
-    crossing->crossing.y = event.y;
+    // WebKit takes a leave inside the view for a move there: the pointer
+    // that left is put just outside, whatever place the host last gave.
+    CefMouseEvent place = event;
+    if (mouse_leave)
+      place.x = place.y = -1;
+    Place(window, place, &crossing->crossing.x, &crossing->crossing.y, &crossing->crossing.x_root,
+          &crossing->crossing.y_root);
     crossing->crossing.mode = GDK_CROSSING_NORMAL;
     crossing->crossing.detail = GDK_NOTIFY_ANCESTOR;
-    crossing->crossing.state = ModifiersOf(event.modifiers) | buttons_down_;
+    crossing->crossing.state = StateOf(event);
     pointer_inside_ = !mouse_leave;
     Deliver(web_view_, crossing);
     if (mouse_leave)
@@ -183,9 +211,8 @@ void OffscreenView::SendMouseMove(const CefMouseEvent& event, bool mouse_leave) 
   }
   GdkEvent* motion = NewEvent(GDK_MOTION_NOTIFY, window);
   motion->motion.time = EventTime();
-  motion->motion.x = event.x;
-  motion->motion.y = event.y;
-  motion->motion.state = ModifiersOf(event.modifiers) | buttons_down_;
+  Place(window, event, &motion->motion.x, &motion->motion.y, &motion->motion.x_root, &motion->motion.y_root);
+  motion->motion.state = StateOf(event);
   Deliver(web_view_, motion);
 }
 
@@ -195,9 +222,8 @@ void OffscreenView::SendMouseWheel(const CefMouseEvent& event, int delta_x, int 
     return;
   GdkEvent* scroll = NewEvent(GDK_SCROLL, window);
   scroll->scroll.time = EventTime();
-  scroll->scroll.x = event.x;
-  scroll->scroll.y = event.y;
-  scroll->scroll.state = ModifiersOf(event.modifiers) | buttons_down_;
+  Place(window, event, &scroll->scroll.x, &scroll->scroll.y, &scroll->scroll.x_root, &scroll->scroll.y_root);
+  scroll->scroll.state = StateOf(event);
   scroll->scroll.direction = GDK_SCROLL_SMOOTH;
   // The framework's positive deltas scroll towards the top and the left.
   scroll->scroll.delta_x = -delta_x / kPixelsPerScrollStep;
@@ -221,12 +247,21 @@ void OffscreenView::SendCaptureLost() {
   GdkWindow* window = InputWindow();
   if (!window)
     return;
-  // The buttons the host pressed are no longer held for the page: it ends
-  // what it was doing with them without a click.
-  buttons_down_ = 0;
-  GdkEvent* broken = NewEvent(GDK_GRAB_BROKEN, window);
-  broken->grab_broken.keyboard = FALSE;
-  Deliver(web_view_, broken);
+  // The page lets go of every button the host held, off the view so that
+  // nothing there is clicked, and hears them as up until pressed again,
+  // whatever the host's flags still say.
+  for (guint button = 1; button <= 3; ++button) {
+    if (!(buttons_down_ & ButtonMaskOf(button)))
+      continue;
+    GdkEvent* release = NewEvent(GDK_BUTTON_RELEASE, window);
+    release->button.time = EventTime();
+    Place(window, At(-1, -1), &release->button.x, &release->button.y, &release->button.x_root, &release->button.y_root);
+    release->button.button = button;
+    release->button.state = buttons_down_;
+    buttons_down_ &= ~ButtonMaskOf(button);
+    buttons_released_ |= ButtonMaskOf(button);
+    Deliver(web_view_, release);
+  }
 }
 
 void OffscreenView::OnCursorChanged() {

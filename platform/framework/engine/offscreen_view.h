@@ -71,8 +71,13 @@ class OffscreenView : public virtual CefBaseRefCounted {
   bool paint_scheduled_ = false;
   bool whole_view_dirty_ = true;
   cairo_region_t* damage_;  // Logical pixels.
-  // Buttons held down by SendMouseClick, as GdkModifierType bits.
+  // The GDK state of a mouse event: its modifiers and the buttons held.
+  unsigned StateOf(const CefMouseEvent& event) const;
+
+  // Buttons held down by SendMouseClick, and those let go of when the
+  // capture was lost, as GdkModifierType bits.
   uint32_t buttons_down_ = 0;
+  uint32_t buttons_released_ = 0;
   bool pointer_inside_ = false;
 
   IMPLEMENT_REFCOUNTING(OffscreenView);

@@ -31,6 +31,14 @@ class WindowlessTest : public testing::Test {
     return browser;
   }
 
+  // The page's answer once it is `expected`, else its last one: the page
+  // hears the host's input in turns with the scripts the test runs.
+  std::string Eventually(const std::string& expression, const std::string& expected) {
+    std::string answer;
+    RunMainLoopUntil([&] { return (answer = client_->Evaluate(expression)) == expected; }, std::chrono::seconds(10));
+    return answer;
+  }
+
   // A paint of the whole view at its device size, all of `colour` where the
   // page shows it.
   static bool Shows(const Paint& paint, int width, int height, uint32_t colour) {
@@ -123,6 +131,154 @@ TEST_F(WindowlessTest, PaintsComeNoFasterThanTheFrameRate) {
     browser->GetHost()->CloseBrowser(true);
     EXPECT_TRUE(client_->WaitFor("closed " + std::to_string(browser->GetIdentifier())));
   }
+}
+
+// Records what the page heard, in order, in window.heard.
+constexpr char kListeners[] =
+    "<script>window.heard = [];"
+    "for (const type of ['mousedown', 'mouseup', 'click', 'dblclick', 'contextmenu'])"
+    "  area.addEventListener(type, e => heard.push(type + ' ' + e.button + ' ' + e.clientX + ',' + e.clientY));"
+    "for (const type of ['mouseenter', 'mouseleave']) area.addEventListener(type, e => heard.push(type));"
+    "</script>";
+
+constexpr char kArea[] = "<div id=area style='position:absolute;left:20px;top:30px;width:200px;height:100px'></div>";
+
+CefMouseEvent At(int x, int y) {
+  CefMouseEvent event;
+  event.x = x;
+  event.y = y;
+  return event;
+}
+
+void Click(CefRefPtr<CefBrowser> browser, int x, int y, MouseButtonType button = MBT_LEFT, int count = 1) {
+  browser->GetHost()->SendMouseClickEvent(At(x, y), button, false, count);
+  browser->GetHost()->SendMouseClickEvent(At(x, y), button, true, count);
+}
+
+TEST_F(WindowlessTest, TheHostsClicksReachThePageWhereTheyFall) {
+  struct Case {
+    const char* name;
+    MouseButtonType button;
+    const char* heard;
+  } cases[] = {
+      {"left", MBT_LEFT, R"(["mousedown 0 50,60","mouseup 0 50,60","click 0 50,60"])"},
+      {"middle", MBT_MIDDLE, R"(["mousedown 1 50,60","mouseup 1 50,60"])"},
+      // The context menu that opens takes the release, as on the desktop.
+      {"right", MBT_RIGHT, R"(["mousedown 2 50,60","contextmenu 2 50,60"])"},
+  };
+  CefRefPtr<CefBrowser> browser = Open(std::string(kArea) + kListeners);
+  ASSERT_TRUE(browser);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    client_->Evaluate("heard.length = 0");
+    Click(browser, 50, 60, c.button);
+    EXPECT_EQ(Eventually("JSON.stringify(heard.filter(e => !/^mouse(enter|leave)/.test(e)))", c.heard), c.heard);
+  }
+  // Outside the area the page hears nothing of it, once a click inside
+  // after it has been heard.
+  client_->Evaluate("heard.length = 0");
+  Click(browser, 250, 160);
+  Click(browser, 60, 70);
+  const char* inside = R"(["mousedown 0 60,70","mouseup 0 60,70","click 0 60,70"])";
+  EXPECT_EQ(Eventually("JSON.stringify(heard.filter(e => !/^mouse(enter|leave)/.test(e)))", inside), inside);
+}
+
+TEST_F(WindowlessTest, TwoQuickClicksAreADoubleClickAndClicksApartAreNot) {
+  CefRefPtr<CefBrowser> browser = Open(std::string(kArea) + kListeners);
+  ASSERT_TRUE(browser);
+  Click(browser, 50, 60, MBT_LEFT, 1);
+  Click(browser, 50, 60, MBT_LEFT, 2);
+  EXPECT_EQ(Eventually("heard.filter(e => e.startsWith('dblclick')).length", "1"), "1");
+  client_->Evaluate("heard.length = 0");
+  Click(browser, 150, 100);
+  EXPECT_EQ(Eventually("heard.filter(e => e.startsWith('click')).length", "1"), "1");
+  EXPECT_EQ(client_->Evaluate("heard.filter(e => e.startsWith('dblclick')).length"), "0");
+}
+
+TEST_F(WindowlessTest, MovesEnterTheElementsUnderThemAndALeaveLeavesThePage) {
+  CefRefPtr<CefBrowser> browser = Open(std::string(kArea) + kListeners);
+  ASSERT_TRUE(browser);
+  browser->GetHost()->SendMouseMoveEvent(At(5, 5), false);
+  browser->GetHost()->SendMouseMoveEvent(At(40, 50), false);
+  EXPECT_EQ(Eventually("JSON.stringify(heard)", R"(["mouseenter"])"), R"(["mouseenter"])");
+  browser->GetHost()->SendMouseMoveEvent(At(40, 50), true);
+  const char* left = R"(["mouseenter","mouseleave"])";
+  EXPECT_EQ(Eventually("JSON.stringify(heard)", left), left);
+}
+
+TEST_F(WindowlessTest, TheWheelScrollsThePageTheFrameworksWay) {
+  CefRefPtr<CefBrowser> browser = Open("<div style='height:3000px;width:3000px'></div>");
+  ASSERT_TRUE(browser);
+  // The framework's negative deltas scroll down and to the right.
+  browser->GetHost()->SendMouseWheelEvent(At(100, 100), 0, -240);
+  EXPECT_EQ(Eventually("scrollY > 0", "true"), "true");
+  EXPECT_EQ(client_->Evaluate("scrollX"), "0");
+  browser->GetHost()->SendMouseWheelEvent(At(100, 100), -240, 0);
+  EXPECT_EQ(Eventually("scrollX > 0", "true"), "true");
+  browser->GetHost()->SendMouseWheelEvent(At(100, 100), 0, 4800);
+  EXPECT_EQ(Eventually("scrollY", "0"), "0");
+}
+
+TEST_F(WindowlessTest, ALostCaptureEndsADragTheHostHadBegun) {
+  CefRefPtr<CefBrowser> browser = Open(
+      "<p style='font-size:30px;margin:0'>one two three four five six</p>"
+      "<script>window.moves = 0; document.addEventListener('mousemove', e => moves = e.clientX);</script>");
+  ASSERT_TRUE(browser);
+  const struct {
+    const char* name;
+    bool capture_lost;
+    const char* selected;
+  } cases[] = {{"held", false, "true"}, {"lost", true, "false"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    client_->Evaluate("getSelection().removeAllRanges(), moves = 0");
+    // Far enough from the last press to start a new selection.
+    browser->GetHost()->SendMouseClickEvent(At(c.capture_lost ? 8 : 5, 15), MBT_LEFT, false, 1);
+    if (c.capture_lost)
+      browser->GetHost()->SendCaptureLostEvent();
+    for (int x = 20; x <= 200; x += 20) {
+      CefMouseEvent move = At(x, 15);
+      move.modifiers = EVENTFLAG_LEFT_MOUSE_BUTTON;
+      browser->GetHost()->SendMouseMoveEvent(move, false);
+    }
+    // The last move has been heard before the selection is read.
+    EXPECT_EQ(Eventually("moves", "200"), "200");
+    EXPECT_EQ(client_->Evaluate("String(getSelection()).length > 3"), c.selected);
+    browser->GetHost()->SendMouseClickEvent(At(200, 15), MBT_LEFT, true, 1);
+  }
+}
+
+TEST_F(WindowlessTest, TheCursorFollowsWhatThePointerIsOver) {
+  CefRefPtr<CefBrowser> browser = Open(
+      "<div style='cursor:pointer;height:50px'></div><div style='cursor:crosshair;height:50px'></div>"
+      "<input style='display:block;height:50px'>");
+  ASSERT_TRUE(browser);
+  const struct {
+    int y;
+    CursorType type;
+  } cases[] = {{25, CT_HAND}, {75, CT_CROSS}, {125, CT_IBEAM}, {25, CT_HAND}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.y);
+    client_->cursors.clear();
+    browser->GetHost()->SendMouseMoveEvent(At(20, c.y), false);
+    EXPECT_TRUE(RunMainLoopUntil([&] { return !client_->cursors.empty() && client_->cursors.back() == c.type; },
+                                 std::chrono::seconds(5)));
+  }
+  // A browser told not to change the cursor keeps its client out of it.
+  browser->GetHost()->SetMouseCursorChangeDisabled(true);
+  client_->cursors.clear();
+  browser->GetHost()->SendMouseMoveEvent(At(20, 75), false);
+  client_->Evaluate("0");
+  EXPECT_TRUE(client_->cursors.empty());
+}
+
+TEST_F(WindowlessTest, FocusComesAndGoesAsTheHostSays) {
+  CefRefPtr<CefBrowser> browser = Open("<input id=field autofocus>");
+  ASSERT_TRUE(browser);
+  browser->GetHost()->SendFocusEvent(true);
+  EXPECT_TRUE(RunMainLoopUntil([&] { return client_->Evaluate("document.hasFocus()") == "true"; }));
+  browser->GetHost()->SendFocusEvent(false);
+  EXPECT_TRUE(RunMainLoopUntil([&] { return client_->Evaluate("document.hasFocus()") == "false"; }));
 }
 
 }  // namespace
