@@ -1,0 +1,149 @@
+// The windowless browser window on the real display: the page the browser
+// paints off the screen is drawn with OpenGL in the window's view, where a
+// screenshot of the display finds it, and a real click on the view reaches
+// the page.
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "osr/browser_window_osr_mac.h"
+#include "platform/desktop/window.h"
+#include "shell/main_message_loop_std.h"
+#include "tests/support/display_tools.h"
+#include "tests/support/engine_scope.h"
+#include "tests/support/http_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
+
+namespace {
+
+using platform::desktop::Rect;
+using platform::desktop::Window;
+
+struct Pixel {
+  int r = -1, g = -1, b = -1;
+  bool operator==(const Pixel& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Pixel& p) {
+  return out << "rgb(" << p.r << ", " << p.g << ", " << p.b << ")";
+}
+
+// The display's pixel at (x, y), from a screenshot taken as a person would.
+Pixel ScreenPixel(int x, int y) {
+  test_support::TempDir folder;
+  const std::string file = folder.Child("screen.png");
+  if (!test_support::RunTool({"import", "-window", "root", file}))
+    return {};
+  GdkPixbuf* picture = gdk_pixbuf_new_from_file(file.c_str(), nullptr);
+  if (!picture)
+    return {};
+  Pixel pixel;
+  if (x >= 0 && y >= 0 && x < gdk_pixbuf_get_width(picture) && y < gdk_pixbuf_get_height(picture)) {
+    const guchar* p =
+        gdk_pixbuf_get_pixels(picture) + y * gdk_pixbuf_get_rowstride(picture) + x * gdk_pixbuf_get_n_channels(picture);
+    pixel = {p[0], p[1], p[2]};
+  }
+  g_object_unref(picture);
+  return pixel;
+}
+
+// What the browser window tells its root window.
+class Recorder : public client::BrowserWindow::Delegate {
+ public:
+  void OnBrowserCreated(CefRefPtr<CefBrowser> created) override { browser = created; }
+  void OnBrowserWindowDestroyed() override { owner->reset(); }
+  void OnSetAddress(const std::string&) override {}
+  void OnSetTitle(const std::string& title) override { titles.push_back(title); }
+  void OnSetFullscreen(bool) override {}
+  void OnAutoResize(const CefSize&) override {}
+  void OnSetLoadingState(bool, bool, bool) override {}
+  void OnSetDraggableRegions(const std::vector<CefDraggableRegion>&) override {}
+
+  bool Saw(const std::string& title) const {
+    for (const std::string& t : titles) {
+      if (t == title)
+        return true;
+    }
+    return false;
+  }
+
+  std::unique_ptr<client::BrowserWindowOsrMac>* owner = nullptr;
+  CefRefPtr<CefBrowser> browser;
+  std::vector<std::string> titles;
+};
+
+constexpr Pixel kPageColour{200, 30, 60};
+constexpr Pixel kButtonColour{30, 140, 40};
+
+class BrowserWindowOsrTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(engine_.initialized());
+    recorder_.owner = &browser_window_;
+    http_.Set("/page.html",
+              {200, "text/html",
+               "<html><body style='margin:0;background:rgb(200,30,60)' onload=\"document.title='ready'\">"
+               "<button style='position:absolute;left:200px;top:0;width:200px;height:300px;border:0;"
+               "background:rgb(30,140,40)' onclick=\"document.title='clicked'\"></button></body></html>"});
+  }
+
+  void TearDown() override {
+    if (recorder_.browser) {
+      recorder_.browser->GetHost()->CloseBrowser(true);
+      test_support::RunMainLoopUntil([&] { return !browser_window_; }, std::chrono::seconds(10));
+    }
+    recorder_.browser = nullptr;
+    if (window_)
+      window_->close();
+  }
+
+  // A borderless window with the browser window's view over its content.
+  void Open(const client::OsrRenderer::Settings& settings = {}) {
+    window_ = new Window(Rect{{100, 300}, {400, 300}}, platform::desktop::kWindowStyleMaskBorderless);
+    window_->makeKeyAndOrderFront();
+    browser_window_ = std::make_unique<client::BrowserWindowOsrMac>(&recorder_, http_.Url("/page.html"), settings);
+    browser_window_->CreateBrowser(window_->contentView(), CefRect(0, 0, 400, 300), CefBrowserSettings(), nullptr);
+    ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.Saw("ready"); }));
+  }
+
+  // Where the view's point (x, y), top-left origin, is on the display.
+  void OnScreen(int x, int y, int& screen_x, int& screen_y) {
+    GtkWidget* widget = browser_window_->GetWindowHandle()->widget();
+    GtkAllocation area;
+    gtk_widget_get_allocation(widget, &area);
+    gdk_window_get_origin(gtk_widget_get_window(widget), &screen_x, &screen_y);
+    if (!gtk_widget_get_has_window(widget)) {
+      screen_x += area.x;
+      screen_y += area.y;
+    }
+    screen_x += x;
+    screen_y += y;
+  }
+
+  test_support::EngineScope engine_;
+  client::MainMessageLoopStd loop_;
+  test_support::HttpFixture http_;
+  Recorder recorder_;
+  CefRefPtr<Window> window_;
+  std::unique_ptr<client::BrowserWindowOsrMac> browser_window_;
+};
+
+TEST_F(BrowserWindowOsrTest, ThePageShowsInTheViewAndARealClickPressesItsButton) {
+  Open();
+  int x = 0, y = 0;
+  OnScreen(100, 150, x, y);
+  Pixel seen;
+  EXPECT_TRUE(test_support::WaitOnDisplay([&] { return (seen = ScreenPixel(x, y)) == kPageColour; })) << seen;
+  OnScreen(300, 150, x, y);
+  EXPECT_TRUE(test_support::WaitOnDisplay([&] { return (seen = ScreenPixel(x, y)) == kButtonColour; })) << seen;
+  ASSERT_TRUE(
+      test_support::RunTool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"}));
+  EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.Saw("clicked"); }));
+}
+
+}  // namespace
