@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,11 +86,13 @@ class BrowserWindowOsrTest : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(engine_.initialized());
     recorder_.owner = &browser_window_;
-    http_.Set("/page.html",
-              {200, "text/html",
-               "<html><body style='margin:0;background:rgb(200,30,60)' onload=\"document.title='ready'\">"
-               "<button style='position:absolute;left:200px;top:0;width:200px;height:300px;border:0;"
-               "background:rgb(30,140,40)' onclick=\"document.title='clicked'\"></button></body></html>"});
+    http_.Set("/page.html", {200, "text/html",
+                             "<html><body style='margin:0;background:rgb(200,30,60)' onload=\"document.title='ready'\">"
+                             "<button style='position:absolute;left:200px;top:0;width:200px;height:300px;border:0;"
+                             "background:rgb(30,140,40)' onclick=\"document.title='clicked'\"></button><script>"
+                             "onfocus = () => document.title = 'focus'; onblur = () => document.title = 'blur';"
+                             "document.onvisibilitychange = () => document.title = document.visibilityState;"
+                             "</script></body></html>"});
   }
 
   void TearDown() override {
@@ -102,9 +105,10 @@ class BrowserWindowOsrTest : public testing::Test {
       window_->close();
   }
 
-  // A borderless window with the browser window's view over its content.
+  // A window that can take the keyboard, with the browser window's view over
+  // its content.
   void Open(const client::OsrRenderer::Settings& settings = {}) {
-    window_ = new Window(Rect{{100, 300}, {400, 300}}, platform::desktop::kWindowStyleMaskBorderless);
+    window_ = new Window(Rect{{100, 300}, {400, 300}}, platform::desktop::kWindowStyleMaskTitled);
     window_->makeKeyAndOrderFront();
     browser_window_ = std::make_unique<client::BrowserWindowOsrMac>(&recorder_, http_.Url("/page.html"), settings);
     browser_window_->CreateBrowser(window_->contentView(), CefRect(0, 0, 400, 300), CefBrowserSettings(), nullptr);
@@ -144,6 +148,51 @@ TEST_F(BrowserWindowOsrTest, ThePageShowsInTheViewAndARealClickPressesItsButton)
   ASSERT_TRUE(
       test_support::RunTool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"}));
   EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.Saw("clicked"); }));
+}
+
+TEST_F(BrowserWindowOsrTest, FocusIsGivenAndGivenUpAsTheRootWindowSays) {
+  Open();
+  recorder_.titles.clear();
+  browser_window_->SetFocus(true);
+  EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.Saw("focus"); }));
+  browser_window_->SetFocus(false);
+  EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.Saw("blur"); }));
+}
+
+TEST_F(BrowserWindowOsrTest, HidingTellsThePageOnceAndShowingBringsItBackWithFocus) {
+  Open();
+  recorder_.titles.clear();
+  browser_window_->Hide();
+  browser_window_->Hide();
+  EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.Saw("hidden"); }));
+  browser_window_->Show();
+  EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.Saw("visible"); }));
+  EXPECT_EQ(std::count(recorder_.titles.begin(), recorder_.titles.end(), "hidden"), 1);
+}
+
+TEST_F(BrowserWindowOsrTest, ClosingDeletesThePagesTextureInTheViewsContext) {
+  Open();
+  platform::desktop::View* view = browser_window_->GetWindowHandle();
+  auto* gl_view = static_cast<platform::desktop::OpenGLView*>(view);
+  // The view outlives its browser window: its window still holds it.
+  CefRefPtr<platform::desktop::View> held(view);
+  ASSERT_TRUE(test_support::RunMainLoopUntil([&] {
+    gl_view->openGLContext()->MakeCurrent();
+    GLint texture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    platform::gl::Context::ClearCurrent();
+    return texture != 0;
+  }));
+  gl_view->openGLContext()->MakeCurrent();
+  GLint texture = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+  platform::gl::Context::ClearCurrent();
+  recorder_.browser->GetHost()->CloseBrowser(true);
+  ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return !browser_window_; }));
+  recorder_.browser = nullptr;
+  gl_view->openGLContext()->MakeCurrent();
+  EXPECT_FALSE(glIsTexture(static_cast<GLuint>(texture)));
+  platform::gl::Context::ClearCurrent();
 }
 
 }  // namespace
