@@ -62,6 +62,10 @@ void WindowlessClient::OnPaint(CefRefPtr<CefBrowser>, PaintElementType type, con
   paints.push_back(std::move(paint));
 }
 
+void WindowlessClient::OnPopupShow(CefRefPtr<CefBrowser>, bool show) {
+  events.push_back(show ? "popup shown" : "popup hidden");
+}
+
 void WindowlessClient::OnCursorChange(CefRefPtr<CefBrowser>, CefCursorHandle, CursorType type, const CefCursorInfo&) {
   cursors.push_back(type);
 }

@@ -35,6 +35,9 @@ class WindowlessClient : public RecordingClient, public CefRenderHandler {
   bool GetScreenInfo(CefRefPtr<CefBrowser> browser, CefScreenInfo& info) override;
   void OnPaint(CefRefPtr<CefBrowser> browser, PaintElementType type, const RectList& dirty_rects, const void* buffer,
                int width, int height) override;
+  // Recorded as events: "popup shown", "popup hidden".
+  void OnPopupShow(CefRefPtr<CefBrowser> browser, bool show) override;
+  void OnPopupSize(CefRefPtr<CefBrowser>, const CefRect& rect) override { popup_rect = rect; }
   void OnCursorChange(CefRefPtr<CefBrowser> browser, CefCursorHandle cursor, CursorType type,
                       const CefCursorInfo& info) override;
 
@@ -43,6 +46,7 @@ class WindowlessClient : public RecordingClient, public CefRenderHandler {
   float scale = 1.0f;
 
   std::vector<Paint> paints;
+  CefRect popup_rect;
   std::vector<CursorType> cursors;
 
   IMPLEMENT_REFCOUNTING(WindowlessClient);

@@ -172,6 +172,17 @@ void OffscreenView::SendMouseClick(const CefMouseEvent& event, MouseButtonType t
   GdkWindow* window = InputWindow();
   if (!window)
     return;
+  // The open list of a select takes the clicks on it; one elsewhere closes
+  // it and reaches the page.
+  if (popup_ && !popup_->closed()) {
+    if (popup_->Contains(event.x, event.y)) {
+      if (mouse_up)
+        popup_->ChooseAt(event.x, event.y);
+      return;
+    }
+    if (!mouse_up)
+      popup_->Dismiss();
+  }
   const guint button = ButtonOf(type);
   GdkEvent* click = NewEvent(mouse_up ? GDK_BUTTON_RELEASE : GDK_BUTTON_PRESS, window);
   click->button.time = EventTime();

@@ -1,6 +1,6 @@
 #include "platform/framework/engine/offscreen_view.h"
 
-#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +21,11 @@ gboolean DamageEvent(GtkWidget*, GdkEventExpose* event, gpointer view) {
   return FALSE;
 }
 
+gboolean ShowOptionMenu(WebKitWebView*, WebKitOptionMenu* menu, GdkEvent*, GdkRectangle* select, gpointer view) {
+  return static_cast<OffscreenView*>(view)->OnShowOptionMenu(
+      menu, CefRect(select->x, select->y, select->width, select->height));
+}
+
 // The device rectangle that covers a logical one.
 CefRect ToDevice(const cairo_rectangle_int_t& rect, double scale, int device_width, int device_height) {
   const int left = std::clamp(static_cast<int>(std::floor(rect.x * scale)), 0, device_width);
@@ -39,6 +44,7 @@ OffscreenView::OffscreenView(CefBrowser* browser, GtkWidget* web_view, int frame
   gtk_window_set_default_size(GTK_WINDOW(window_), width_, height_);
   gtk_container_add(GTK_CONTAINER(window_), web_view_);
   damage_handler_ = g_signal_connect(window_, "damage-event", G_CALLBACK(DamageEvent), this);
+  option_menu_handler_ = g_signal_connect(web_view_, "show-option-menu", G_CALLBACK(ShowOptionMenu), this);
   ConnectInput();
   gtk_widget_show(window_);
 }
@@ -50,6 +56,8 @@ void OffscreenView::Close() {
     return;
   browser_ = nullptr;
   g_signal_handler_disconnect(window_, damage_handler_);
+  g_signal_handler_disconnect(web_view_, option_menu_handler_);
+  popup_.reset();
   DisconnectInput();
   gtk_container_remove(GTK_CONTAINER(window_), web_view_);
   gtk_widget_destroy(window_);
@@ -101,10 +109,44 @@ void OffscreenView::WasHidden(bool hidden) {
 }
 
 void OffscreenView::Invalidate(PaintElementType type) {
-  if (type != PET_VIEW)
+  if (type == PET_POPUP) {
+    PaintPopup();
     return;
+  }
   whole_view_dirty_ = true;
   SchedulePaint();
+}
+
+bool OffscreenView::OnShowOptionMenu(WebKitOptionMenu* menu, const CefRect& select) {
+  CefRefPtr<CefRenderHandler> handler = RenderHandler();
+  if (!handler)
+    return FALSE;
+  popup_.reset();
+  popup_ = std::make_unique<OffscreenPopup>(menu, select, [this] { OnPopupClosed(); });
+  handler->OnPopupShow(browser_, true);
+  handler->OnPopupSize(browser_, popup_->rect());
+  PaintPopup();
+  return TRUE;
+}
+
+void OffscreenView::PaintPopup() {
+  CefRefPtr<CefRenderHandler> handler = RenderHandler();
+  if (!handler || !popup_ || popup_->closed() || hidden_)
+    return;
+  int width = 0, height = 0;
+  const std::vector<unsigned char> pixels = popup_->Draw(scale_, width, height);
+  handler->OnPaint(browser_, PET_POPUP, {CefRect(0, 0, width, height)}, pixels.data(), width, height);
+}
+
+void OffscreenView::OnPopupClosed() {
+  if (CefRefPtr<CefRenderHandler> handler = RenderHandler())
+    handler->OnPopupShow(browser_, false);
+  // The list is let go of once WebKit's signal is over.
+  CefRefPtr<OffscreenView> self(this);
+  CefPostTask(TID_UI, base::Closure([self] {
+                if (self->popup_ && self->popup_->closed())
+                  self->popup_.reset();
+              }));
 }
 
 void OffscreenView::SetFrameRate(int frame_rate) {

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "include/cef_browser.h"
 #include "include/cef_render_handler.h"
+#include "platform/framework/engine/offscreen_popup.h"
 
 typedef struct _GdkEventExpose GdkEventExpose;
 typedef struct _GdkWindow GdkWindow;
@@ -42,12 +44,16 @@ class OffscreenView : public virtual CefBaseRefCounted {
   void OnDamage(const GdkEventExpose* event);
   void WatchCursor();
   void OnCursorChanged();
+  // A <select> of the page opens; true: the view shows its list.
+  bool OnShowOptionMenu(WebKitOptionMenu* menu, const CefRect& select);
 
  private:
   CefRefPtr<CefRenderHandler> RenderHandler() const;
   // Asks the render handler for the view's size and scale.
   void UpdateGeometry();
   void SchedulePaint();
+  void PaintPopup();
+  void OnPopupClosed();
   void Paint();
   void ConnectInput();
   void DisconnectInput();
@@ -59,6 +65,8 @@ class OffscreenView : public virtual CefBaseRefCounted {
   GtkWidget* web_view_;
   GtkWidget* window_;
   unsigned long damage_handler_ = 0;
+  unsigned long option_menu_handler_ = 0;
+  std::unique_ptr<OffscreenPopup> popup_;
   unsigned long realize_handler_ = 0;
   GdkWindow* cursor_window_ = nullptr;  // Referenced while watched.
   unsigned long cursor_handler_ = 0;

@@ -248,6 +248,35 @@ TEST_F(WindowlessTest, ALostCaptureEndsADragTheHostHadBegun) {
   }
 }
 
+TEST_F(WindowlessTest, AnOpenSelectIsAPaintedPopupWhoseRowsChooseTheOption) {
+  CefRefPtr<CefBrowser> browser = Open(
+      "<select id=s style='position:absolute;left:10px;top:10px;width:120px;height:24px'>"
+      "<option>a</option><option>b</option><option>c</option></select>"
+      "<script>s.onchange = () => document.title = 'changed ' + s.value;</script>");
+  ASSERT_TRUE(browser);
+  Click(browser, 50, 20);
+  ASSERT_TRUE(client_->WaitFor("popup shown"));
+  const CefRect popup = client_->popup_rect;
+  EXPECT_EQ(popup.x, 10);
+  EXPECT_EQ(popup.y, 34);
+  EXPECT_EQ(popup.width, 120);
+  EXPECT_GT(popup.height, 0);
+  EXPECT_TRUE(client_->WaitForPaint(
+      [&](const Paint& p) { return p.type == PET_POPUP && p.width == popup.width && p.height == popup.height; }));
+  // The second of the three rows.
+  Click(browser, 40, popup.y + popup.height / 2);
+  EXPECT_TRUE(client_->WaitFor("title changed b"));
+  EXPECT_TRUE(client_->WaitFor("popup hidden"));
+
+  // A click elsewhere closes the list and chooses nothing.
+  client_->Clear();
+  Click(browser, 50, 20);
+  ASSERT_TRUE(client_->WaitFor("popup shown"));
+  Click(browser, 250, 180);
+  EXPECT_TRUE(client_->WaitFor("popup hidden"));
+  EXPECT_EQ(client_->Evaluate("s.value"), "b");
+}
+
 TEST_F(WindowlessTest, TheCursorFollowsWhatThePointerIsOver) {
   CefRefPtr<CefBrowser> browser = Open(
       "<div style='cursor:pointer;height:50px'></div><div style='cursor:crosshair;height:50px'></div>"
