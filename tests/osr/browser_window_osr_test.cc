@@ -105,17 +105,19 @@ class BrowserWindowOsrTest : public testing::Test {
       window_->close();
   }
 
-  // A window that can take the keyboard, with the browser window's view over
-  // its content.
-  void Open(const client::OsrRenderer::Settings& settings = {}) {
-    window_ = new Window(Rect{{100, 300}, {400, 300}}, platform::desktop::kWindowStyleMaskTitled);
+  // A window with the browser window's view over its content; a titled one
+  // can take the keyboard.
+  void Open(unsigned style = platform::desktop::kWindowStyleMaskBorderless) {
+    window_ = new Window(Rect{{100, 300}, {400, 300}}, style);
     window_->makeKeyAndOrderFront();
-    browser_window_ = std::make_unique<client::BrowserWindowOsrMac>(&recorder_, http_.Url("/page.html"), settings);
+    browser_window_ = std::make_unique<client::BrowserWindowOsrMac>(&recorder_, http_.Url("/page.html"),
+                                                                    client::OsrRenderer::Settings());
     browser_window_->CreateBrowser(window_->contentView(), CefRect(0, 0, 400, 300), CefBrowserSettings(), nullptr);
     ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.Saw("ready"); }));
   }
 
-  // Where the view's point (x, y), top-left origin, is on the display.
+  // Where the view's point (x, y), top-left origin, is on the display, in
+  // the display's pixels (the screen's scale times GDK's points).
   void OnScreen(int x, int y, int& screen_x, int& screen_y) {
     GtkWidget* widget = browser_window_->GetWindowHandle()->widget();
     GtkAllocation area;
@@ -125,8 +127,9 @@ class BrowserWindowOsrTest : public testing::Test {
       screen_x += area.x;
       screen_y += area.y;
     }
-    screen_x += x;
-    screen_y += y;
+    const int scale = gtk_widget_get_scale_factor(widget);
+    screen_x = (screen_x + x) * scale;
+    screen_y = (screen_y + y) * scale;
   }
 
   test_support::EngineScope engine_;
@@ -139,6 +142,9 @@ class BrowserWindowOsrTest : public testing::Test {
 
 TEST_F(BrowserWindowOsrTest, ThePageShowsInTheViewAndARealClickPressesItsButton) {
   Open();
+  // The page is painted at the screen's scale.
+  EXPECT_EQ(browser_window_->GetDeviceScaleFactor(),
+            float(gtk_widget_get_scale_factor(browser_window_->GetWindowHandle()->widget())));
   int x = 0, y = 0;
   OnScreen(100, 150, x, y);
   Pixel seen;
@@ -151,7 +157,7 @@ TEST_F(BrowserWindowOsrTest, ThePageShowsInTheViewAndARealClickPressesItsButton)
 }
 
 TEST_F(BrowserWindowOsrTest, FocusIsGivenAndGivenUpAsTheRootWindowSays) {
-  Open();
+  Open(platform::desktop::kWindowStyleMaskTitled);
   recorder_.titles.clear();
   browser_window_->SetFocus(true);
   EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.Saw("focus"); }));
