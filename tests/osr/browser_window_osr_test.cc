@@ -107,11 +107,11 @@ class BrowserWindowOsrTest : public testing::Test {
 
   // A window with the browser window's view over its content; a titled one
   // can take the keyboard.
-  void Open(unsigned style = platform::desktop::kWindowStyleMaskBorderless) {
+  void Open(unsigned style = platform::desktop::kWindowStyleMaskBorderless, const char* page = "/page.html") {
     window_ = new Window(Rect{{100, 300}, {400, 300}}, style);
     window_->makeKeyAndOrderFront();
-    browser_window_ = std::make_unique<client::BrowserWindowOsrMac>(&recorder_, http_.Url("/page.html"),
-                                                                    client::OsrRenderer::Settings());
+    browser_window_ =
+        std::make_unique<client::BrowserWindowOsrMac>(&recorder_, http_.Url(page), client::OsrRenderer::Settings());
     browser_window_->CreateBrowser(window_->contentView(), CefRect(0, 0, 400, 300), CefBrowserSettings(), nullptr);
     ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.Saw("ready"); }));
   }
@@ -154,6 +154,35 @@ TEST_F(BrowserWindowOsrTest, ThePageShowsInTheViewAndARealClickPressesItsButton)
   ASSERT_TRUE(
       test_support::RunTool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"}));
   EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.Saw("clicked"); }));
+}
+
+bool ClickAt(int x, int y) {
+  return test_support::RunTool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"})
+      .has_value();
+}
+
+TEST_F(BrowserWindowOsrTest, ASelectsListMovedUpToFitIsChosenFromWhereItIsDrawn) {
+  // The list of three rows below the select would reach 34 points past the
+  // view's bottom: it is drawn moved up, from 240 to 300.
+  http_.Set("/select.html",
+            {200, "text/html",
+             "<html><body style='margin:0;background:rgb(200,30,60)' onload=\"document.title='ready'\">"
+             "<select id=s style='position:absolute;left:10px;top:250px;width:120px;height:24px'>"
+             "<option>a</option><option>b</option><option>c</option></select>"
+             "<script>s.onchange = () => document.title = 'changed ' + s.value;</script></body></html>"});
+  Open(platform::desktop::kWindowStyleMaskBorderless, "/select.html");
+  int x = 0, y = 0;
+  OnScreen(60, 262, x, y);
+  ASSERT_TRUE(ClickAt(x, y));
+  // The chosen row is highlighted where the list is drawn.
+  OnScreen(110, 250, x, y);
+  const Pixel highlight{51, 102, 217};
+  Pixel seen;
+  EXPECT_TRUE(test_support::WaitOnDisplay([&] { return (seen = ScreenPixel(x, y)) == highlight; })) << seen;
+  // The second row as drawn, between 260 and 280.
+  OnScreen(60, 270, x, y);
+  ASSERT_TRUE(ClickAt(x, y));
+  EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.Saw("changed b"); }));
 }
 
 TEST_F(BrowserWindowOsrTest, FocusIsGivenAndGivenUpAsTheRootWindowSays) {
