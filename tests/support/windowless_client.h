@@ -38,6 +38,10 @@ class WindowlessClient : public RecordingClient, public CefRenderHandler {
   // Recorded as events: "popup shown", "popup hidden".
   void OnPopupShow(CefRefPtr<CefBrowser> browser, bool show) override;
   void OnPopupSize(CefRefPtr<CefBrowser>, const CefRect& rect) override { popup_rect = rect; }
+  void OnImeCompositionRangeChanged(CefRefPtr<CefBrowser>, const CefRange& range, const RectList& bounds) override {
+    composition_ranges.push_back(range);
+    composition_bounds = bounds;
+  }
   void OnCursorChange(CefRefPtr<CefBrowser> browser, CefCursorHandle cursor, CursorType type,
                       const CefCursorInfo& info) override;
 
@@ -47,6 +51,8 @@ class WindowlessClient : public RecordingClient, public CefRenderHandler {
 
   std::vector<Paint> paints;
   CefRect popup_rect;
+  std::vector<CefRange> composition_ranges;
+  RectList composition_bounds;
   std::vector<CursorType> cursors;
 
   IMPLEMENT_REFCOUNTING(WindowlessClient);

@@ -106,6 +106,11 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   void SendMouseWheelEvent(const CefMouseEvent& event, int delta_x, int delta_y) override;
   void SendFocusEvent(bool set_focus) override;
   void SendCaptureLostEvent() override;
+  void ImeSetComposition(const CefString& text, const std::vector<CefCompositionUnderline>& underlines,
+                         const CefRange& replacement_range, const CefRange& selection_range) override;
+  void ImeCommitText(const CefString& text, const CefRange& replacement_range, int relative_cursor_pos) override;
+  void ImeFinishComposingText(bool keep_selection) override;
+  void ImeCancelComposition() override;
 
   // Engine side. UI thread unless said otherwise.
   WebKitWebView* web_view() const { return web_view_; }

@@ -2,6 +2,8 @@
 // view on the UI thread. Windowed browsers have none and ignore it all.
 #include "platform/framework/engine/browser_impl.h"
 
+#include <algorithm>
+
 namespace cef_engine {
 
 void BrowserImpl::WasResized() {
@@ -59,6 +61,38 @@ void BrowserImpl::SendCaptureLostEvent() {
   OnUiThread([](BrowserImpl* self) {
     if (self->offscreen_)
       self->offscreen_->SendCaptureLost();
+  });
+}
+
+void BrowserImpl::ImeSetComposition(const CefString& text, const std::vector<CefCompositionUnderline>&, const CefRange&,
+                                    const CefRange& selection_range) {
+  const std::string composition = text.ToString();
+  const unsigned cursor = static_cast<unsigned>(std::max(selection_range.to, 0));
+  OnUiThread([composition, cursor](BrowserImpl* self) {
+    if (self->offscreen_)
+      self->offscreen_->SetComposition(composition, cursor);
+  });
+}
+
+void BrowserImpl::ImeCommitText(const CefString& text, const CefRange&, int) {
+  const std::string committed = text.ToString();
+  OnUiThread([committed](BrowserImpl* self) {
+    if (self->offscreen_)
+      self->offscreen_->CommitText(committed);
+  });
+}
+
+void BrowserImpl::ImeFinishComposingText(bool) {
+  OnUiThread([](BrowserImpl* self) {
+    if (self->offscreen_)
+      self->offscreen_->FinishComposing();
+  });
+}
+
+void BrowserImpl::ImeCancelComposition() {
+  OnUiThread([](BrowserImpl* self) {
+    if (self->offscreen_)
+      self->offscreen_->SetComposition(std::string(), 0);
   });
 }
 

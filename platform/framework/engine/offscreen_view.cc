@@ -7,6 +7,7 @@
 
 #include "include/cef_client.h"
 #include "include/wrapper/cef_closure_task.h"
+#include "platform/framework/engine/offscreen_ime.h"
 
 namespace cef_engine {
 namespace {
@@ -38,18 +39,26 @@ CefRect ToDevice(const cairo_rectangle_int_t& rect, double scale, int device_wid
 }  // namespace
 
 OffscreenView::OffscreenView(CefBrowser* browser, GtkWidget* web_view, int frame_rate)
-    : browser_(browser), web_view_(web_view), window_(gtk_offscreen_window_new()), damage_(cairo_region_create()) {
+    : browser_(browser),
+      web_view_(web_view),
+      window_(gtk_offscreen_window_new()),
+      input_method_(NewHostInputMethod([this](const CefRect& caret) { OnCaretMoved(caret); })),
+      damage_(cairo_region_create()) {
   SetFrameRate(frame_rate);
   UpdateGeometry();
   gtk_window_set_default_size(GTK_WINDOW(window_), width_, height_);
   gtk_container_add(GTK_CONTAINER(window_), web_view_);
   damage_handler_ = g_signal_connect(window_, "damage-event", G_CALLBACK(DamageEvent), this);
+  webkit_web_view_set_input_method_context(WEBKIT_WEB_VIEW(web_view_), input_method_);
   option_menu_handler_ = g_signal_connect(web_view_, "show-option-menu", G_CALLBACK(ShowOptionMenu), this);
   ConnectInput();
   gtk_widget_show(window_);
 }
 
-OffscreenView::~OffscreenView() { cairo_region_destroy(damage_); }
+OffscreenView::~OffscreenView() {
+  cairo_region_destroy(damage_);
+  g_object_unref(input_method_);
+}
 
 void OffscreenView::Close() {
   if (!browser_)
@@ -58,6 +67,7 @@ void OffscreenView::Close() {
   g_signal_handler_disconnect(window_, damage_handler_);
   g_signal_handler_disconnect(web_view_, option_menu_handler_);
   popup_.reset();
+  webkit_web_view_set_input_method_context(WEBKIT_WEB_VIEW(web_view_), nullptr);
   DisconnectInput();
   gtk_container_remove(GTK_CONTAINER(window_), web_view_);
   gtk_widget_destroy(window_);
@@ -147,6 +157,31 @@ void OffscreenView::OnPopupClosed() {
                 if (self->popup_ && self->popup_->closed())
                   self->popup_.reset();
               }));
+}
+
+void OffscreenView::SetComposition(const std::string& text, unsigned cursor) {
+  if (browser_)
+    cef_engine::SetComposition(input_method_, text, cursor);
+}
+
+void OffscreenView::CommitText(const std::string& text) {
+  if (browser_)
+    cef_engine::CommitText(input_method_, text);
+}
+
+void OffscreenView::FinishComposing() {
+  if (browser_)
+    cef_engine::FinishComposing(input_method_);
+}
+
+void OffscreenView::OnCaretMoved(const CefRect& caret) {
+  CefRefPtr<CefRenderHandler> handler = RenderHandler();
+  const std::string composition = Composition(input_method_);
+  if (!handler || composition.empty())
+    return;
+  // The composition's characters, counted as the framework counts them.
+  const int length = static_cast<int>(CefString(composition).ToString16().size());
+  handler->OnImeCompositionRangeChanged(browser_, CefRange(0, length), {caret});
 }
 
 void OffscreenView::SetFrameRate(int frame_rate) {

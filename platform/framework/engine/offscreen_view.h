@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "include/cef_browser.h"
 #include "include/cef_render_handler.h"
@@ -15,6 +16,7 @@
 typedef struct _GdkEventExpose GdkEventExpose;
 typedef struct _GdkWindow GdkWindow;
 typedef struct _GtkWidget GtkWidget;
+typedef struct _WebKitInputMethodContext WebKitInputMethodContext;
 typedef struct _cairo_region cairo_region_t;
 
 namespace cef_engine {
@@ -40,11 +42,17 @@ class OffscreenView : public virtual CefBaseRefCounted {
   void SendFocus(bool set_focus);
   void SendCaptureLost();
 
+  // The host's input method (offscreen_ime.h).
+  void SetComposition(const std::string& text, unsigned cursor);
+  void CommitText(const std::string& text);
+  void FinishComposing();
+
   // What the window took (GTK signals).
   void OnDamage(const GdkEventExpose* event);
   void WatchCursor();
   void OnCursorChanged();
   // A <select> of the page opens; true: the view shows its list.
+  void OnCaretMoved(const CefRect& caret);
   bool OnShowOptionMenu(WebKitOptionMenu* menu, const CefRect& select);
 
  private:
@@ -67,6 +75,7 @@ class OffscreenView : public virtual CefBaseRefCounted {
   unsigned long damage_handler_ = 0;
   unsigned long option_menu_handler_ = 0;
   std::unique_ptr<OffscreenPopup> popup_;
+  WebKitInputMethodContext* input_method_;  // Referenced.
   unsigned long realize_handler_ = 0;
   GdkWindow* cursor_window_ = nullptr;  // Referenced while watched.
   unsigned long cursor_handler_ = 0;

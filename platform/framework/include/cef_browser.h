@@ -96,6 +96,15 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
   virtual void SendMouseWheelEvent(const CefMouseEvent& event, int delta_x, int delta_y) = 0;
   virtual void SendFocusEvent(bool set_focus) = 0;
   virtual void SendCaptureLostEvent() = 0;
+  // The input method's composition in the focused editable element: its
+  // text, with the cursor at `selection_range`'s end. An empty text ends it.
+  virtual void ImeSetComposition(const CefString& text, const std::vector<CefCompositionUnderline>& underlines,
+                                 const CefRange& replacement_range, const CefRange& selection_range) = 0;
+  // Ends the composition with `text` typed in its place.
+  virtual void ImeCommitText(const CefString& text, const CefRange& replacement_range, int relative_cursor_pos) = 0;
+  // Ends the composition with its text as it stands.
+  virtual void ImeFinishComposingText(bool keep_selection) = 0;
+  virtual void ImeCancelComposition() = 0;
 };
 
 // A browser: its frames, its navigation and its renderer.

@@ -277,6 +277,41 @@ TEST_F(WindowlessTest, AnOpenSelectIsAPaintedPopupWhoseRowsChooseTheOption) {
   EXPECT_EQ(client_->Evaluate("s.value"), "b");
 }
 
+TEST_F(WindowlessTest, TheHostsInputMethodComposesInTheFocusedFieldAndCommits) {
+  CefRefPtr<CefBrowser> browser = Open(
+      "<input id=field style='position:absolute;left:10px;top:40px' autofocus>"
+      "<script>field.addEventListener('compositionend', e => document.title = 'composed ' + e.data);</script>");
+  ASSERT_TRUE(browser);
+  browser->GetHost()->SendFocusEvent(true);
+  EXPECT_EQ(Eventually("document.activeElement.id", "field"), "field");
+  CefRefPtr<CefBrowserHost> host = browser->GetHost();
+  host->ImeSetComposition(u"ni", {}, CefRange(), CefRange(2, 2));
+  // While composing, the field holds the composition, and the host hears
+  // where its characters are.
+  EXPECT_EQ(Eventually("field.value", "ni"), "ni");
+  EXPECT_TRUE(RunMainLoopUntil([&] { return !client_->composition_ranges.empty(); }, std::chrono::seconds(10)));
+  if (!client_->composition_ranges.empty()) {
+    EXPECT_EQ(client_->composition_ranges.back(), CefRange(0, 2));
+    ASSERT_EQ(client_->composition_bounds.size(), 1u);
+    EXPECT_GE(client_->composition_bounds[0].y, 40);
+  }
+  host->ImeCommitText(u"你", CefRange(), 0);
+  EXPECT_TRUE(client_->WaitFor("title composed 你"));
+  EXPECT_EQ(client_->Evaluate("field.value"), "你");
+
+  // A composition given up leaves the field as it was; one finished keeps
+  // its text.
+  host->ImeSetComposition(u"hao", {}, CefRange(), CefRange(3, 3));
+  EXPECT_EQ(Eventually("field.value", "你hao"), "你hao");
+  host->ImeCancelComposition();
+  EXPECT_EQ(Eventually("field.value", "你"), "你");
+  host->ImeSetComposition(u"hao", {}, CefRange(), CefRange(3, 3));
+  EXPECT_EQ(Eventually("field.value", "你hao"), "你hao");
+  host->ImeFinishComposingText(false);
+  EXPECT_TRUE(client_->WaitFor("title composed hao"));
+  EXPECT_EQ(client_->Evaluate("field.value"), "你hao");
+}
+
 TEST_F(WindowlessTest, TheCursorFollowsWhatThePointerIsOver) {
   CefRefPtr<CefBrowser> browser = Open(
       "<div style='cursor:pointer;height:50px'></div><div style='cursor:crosshair;height:50px'></div>"

@@ -95,3 +95,11 @@ struct CefCursorInfo {
   const void* buffer = nullptr;
   CefSize size;
 };
+
+// A stretch of a composition the input method marks.
+struct CefCompositionUnderline {
+  CefRange range;
+  cef_color_t color = 0;
+  cef_color_t background_color = 0;
+  int thick = 0;
+};
