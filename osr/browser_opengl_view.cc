@@ -212,6 +212,32 @@ void BrowserOpenGLView::resignFirstResponder() {
     browser->GetHost()->SendFocusEvent(false);
 }
 
+void BrowserOpenGLView::setMarkedText(const std::string& text, int cursor) {
+  CefRefPtr<CefBrowser> browser = getBrowser();
+  if (!browser)
+    return;
+  if (text.empty()) {
+    browser->GetHost()->ImeCancelComposition();
+    return;
+  }
+  const int length = static_cast<int>(CefString(text).ToString16().size());
+  CefCompositionUnderline underline;
+  underline.range = CefRange(0, length);
+  browser->GetHost()->ImeSetComposition(text, {underline}, CefRange(), CefRange(cursor, cursor));
+}
+
+void BrowserOpenGLView::insertText(const std::string& text) {
+  if (CefRefPtr<CefBrowser> browser = getBrowser())
+    browser->GetHost()->ImeCommitText(text, CefRange(), 0);
+}
+
+void BrowserOpenGLView::ChangeCompositionRange(const CefRange&, const std::vector<CefRect>& character_bounds) {
+  if (character_bounds.empty())
+    return;
+  const CefRect& first = character_bounds.front();
+  setTextInputRect(Rect{{double(first.x), double(first.y)}, {double(first.width), double(first.height)}});
+}
+
 void BrowserOpenGLView::reshape() {
   if (CefRefPtr<CefBrowser> browser = getBrowser())
     browser->GetHost()->WasResized();

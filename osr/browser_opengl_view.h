@@ -4,6 +4,9 @@
 // the renderer moved the popup to fit. Main thread.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "include/cef_browser.h"
 #include "platform/desktop/opengl_view.h"
 
@@ -57,6 +60,13 @@ class BrowserOpenGLView : public platform::desktop::OpenGLView {
   void reshape() override;
   void drawRect(const platform::desktop::Rect& dirty) override;
   void windowDidChangeBackingProperties() override { resetDeviceScaleFactor(); }
+  // The input method's text, to the browser asked for on each use.
+  void setMarkedText(const std::string& text, int cursor) override;
+  void insertText(const std::string& text) override;
+
+  // Where the browser shows the composition's characters (logical view
+  // pixels): the input method shows its choices beside the first.
+  void ChangeCompositionRange(const CefRange& range, const std::vector<CefRect>& character_bounds);
 
  private:
   void sendMouseClick(const platform::desktop::Event& event, cef_mouse_button_type_t type, bool is_up);

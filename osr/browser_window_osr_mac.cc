@@ -178,4 +178,10 @@ void BrowserWindowOsrMac::OnCursorChange(CefRefPtr<CefBrowser>, CefCursorHandle 
     nsview_->setCursor(cursor);
 }
 
+void BrowserWindowOsrMac::OnImeCompositionRangeChanged(CefRefPtr<CefBrowser>, const CefRange& range,
+                                                       const std::vector<CefRect>& character_bounds) {
+  if (nsview_)
+    nsview_->ChangeCompositionRange(range, character_bounds);
+}
+
 }  // namespace client

@@ -49,7 +49,8 @@ class BrowserWindowOsrMac : public BrowserWindow, public ClientHandlerOsr::OsrDe
     return false;
   }
   void UpdateDragCursor(CefRefPtr<CefBrowser>, cef_drag_operations_mask_t) override {}
-  void OnImeCompositionRangeChanged(CefRefPtr<CefBrowser>, const CefRange&, const std::vector<CefRect>&) override {}
+  void OnImeCompositionRangeChanged(CefRefPtr<CefBrowser> browser, const CefRange& range,
+                                    const std::vector<CefRect>& character_bounds) override;
   void UpdateAccessibilityTree(CefRefPtr<CefValue>) override {}
 
  private:

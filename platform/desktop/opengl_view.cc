@@ -26,6 +26,10 @@ gboolean Draw(GtkWidget* widget, cairo_t*, gpointer view) {
 
 void Allocated(GtkWidget*, GdkRectangle*, gpointer view) { Of(view)->reshape(); }
 
+void Committed(GtkIMContext*, gchar* text, gpointer view) { Of(view)->insertText(text); }
+
+void PreeditChanged(GtkIMContext*, gpointer view) { Of(view)->onPreeditChanged(); }
+
 void ScaleChanged(GObject*, GParamSpec*, gpointer view) { Of(view)->windowDidChangeBackingProperties(); }
 
 unsigned FlagsOf(guint state) {
@@ -75,7 +79,8 @@ OpenGLView::OpenGLView(const Rect& frame) : View(frame) {
   gtk_widget_set_can_focus(area_, TRUE);
   gtk_widget_add_events(area_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                    GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_SCROLL_MASK |
-                                   GDK_SMOOTH_SCROLL_MASK | GDK_FOCUS_CHANGE_MASK | GDK_KEY_PRESS_MASK);
+                                   GDK_SMOOTH_SCROLL_MASK | GDK_FOCUS_CHANGE_MASK | GDK_KEY_PRESS_MASK |
+                                   GDK_KEY_RELEASE_MASK);
   // OpenGL draws the window; GTK must not paint over it.
   gtk_widget_set_app_paintable(area_, TRUE);
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -88,11 +93,20 @@ OpenGLView::OpenGLView(const Rect& frame) : View(frame) {
   g_signal_connect_after(area_, "size-allocate", G_CALLBACK(Allocated), this);
   g_signal_connect(area_, "notify::scale-factor", G_CALLBACK(ScaleChanged), this);
   setContentWidget(area_);
+  // The desktop's input method, as the user chose it.
+  input_method_ = gtk_im_multicontext_new();
+  g_signal_connect(input_method_, "commit", G_CALLBACK(Committed), this);
+  g_signal_connect(input_method_, "preedit-changed", G_CALLBACK(PreeditChanged), this);
 }
 
 OpenGLView::~OpenGLView() {
   if (area_)
     g_signal_handlers_disconnect_by_data(area_, this);
+  if (input_method_) {
+    g_signal_handlers_disconnect_by_data(input_method_, this);
+    gtk_im_context_set_client_window(input_method_, nullptr);
+    g_object_unref(input_method_);
+  }
   context_.reset();
 }
 
@@ -100,9 +114,28 @@ void OpenGLView::onRealize() {
   GdkWindow* window = gtk_widget_get_window(area_);
   gdk_window_ensure_native(window);
   context_ = gl::Context::ForWindow(window);
+  gtk_im_context_set_client_window(input_method_, window);
 }
 
-void OpenGLView::onUnrealize() { context_.reset(); }
+void OpenGLView::onUnrealize() {
+  context_.reset();
+  gtk_im_context_set_client_window(input_method_, nullptr);
+}
+
+void OpenGLView::onPreeditChanged() {
+  gchar* text = nullptr;
+  gint cursor = 0;
+  gtk_im_context_get_preedit_string(input_method_, &text, nullptr, &cursor);
+  setMarkedText(text ? text : "", cursor);
+  g_free(text);
+}
+
+void OpenGLView::setTextInputRect(const Rect& rect) {
+  if (!input_method_)
+    return;
+  const GdkRectangle area = {int(rect.origin.x), int(rect.origin.y), int(rect.size.width), int(rect.size.height)};
+  gtk_im_context_set_cursor_location(input_method_, &area);
+}
 
 double OpenGLView::backingScaleFactor() const { return area_ ? gtk_widget_get_scale_factor(area_) : 1.0; }
 
@@ -246,11 +279,18 @@ void OpenGLView::onGdkEvent(const GdkEvent* event) {
       scrollWheel(scroll);
       break;
     }
+    case GDK_KEY_PRESS:
+    case GDK_KEY_RELEASE:
+      gtk_im_context_filter_keypress(input_method_, const_cast<GdkEventKey*>(&event->key));
+      break;
     case GDK_FOCUS_CHANGE:
-      if (event->focus_change.in)
+      if (event->focus_change.in) {
+        gtk_im_context_focus_in(input_method_);
         becomeFirstResponder();
-      else
+      } else {
+        gtk_im_context_focus_out(input_method_);
         resignFirstResponder();
+      }
       break;
     default:
       break;

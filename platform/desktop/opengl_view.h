@@ -6,12 +6,14 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/desktop/event.h"
 #include "platform/desktop/view.h"
 #include "platform/gl/gl_context.h"
 
 typedef union _GdkEvent GdkEvent;
+typedef struct _GtkIMContext GtkIMContext;
 
 namespace platform::desktop {
 
@@ -58,6 +60,14 @@ class OpenGLView : public View {
   virtual void scrollWheel(const Event&) {}
   virtual void becomeFirstResponder() {}
   virtual void resignFirstResponder() {}
+  // The input method (Cocoa's text-input client): the text it has composed
+  // so far with the cursor `cursor` characters into it (empty: composing
+  // ended without text), and the text it has committed.
+  virtual void setMarkedText(const std::string&, int) {}
+  virtual void insertText(const std::string&) {}
+  // Where the text being composed is, in top-left view points, so that the
+  // input method shows its choices beside it.
+  void setTextInputRect(const Rect& rect);
   // The view's size on the display has changed (Cocoa's reshape).
   virtual void reshape() {}
   // The view needs its picture again; its context exists.
@@ -69,6 +79,7 @@ class OpenGLView : public View {
   void onRealize();
   void onUnrealize();
   void onGdkEvent(const GdkEvent* event);
+  void onPreeditChanged();
 
  protected:
   ~OpenGLView() override;
@@ -77,6 +88,7 @@ class OpenGLView : public View {
   Event eventFrom(const GdkEvent* event, EventType type) const;
 
   GtkWidget* area_ = nullptr;
+  GtkIMContext* input_method_ = nullptr;
   std::unique_ptr<gl::Context> context_;
   unsigned buttons_ = 0;  // GDK button masks held.
   int click_count_ = 0;

@@ -17,6 +17,7 @@
 #include "tests/support/display_tools.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/http_fixture.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 
@@ -183,6 +184,23 @@ TEST_F(BrowserWindowOsrTest, ASelectsListMovedUpToFitIsChosenFromWhereItIsDrawn)
   OnScreen(60, 270, x, y);
   ASSERT_TRUE(ClickAt(x, y));
   EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.Saw("changed b"); }));
+}
+
+TEST_F(BrowserWindowOsrTest, TheDesktopsInputMethodComposesIntoTheFocusedField) {
+  // GTK's own input method: Ctrl+Shift+U, the character's code, then space.
+  test_support::ScopedEnv input_method("GTK_IM_MODULE", "gtk-im-context-simple");
+  http_.Set("/field.html", {200, "text/html",
+                            "<html><body onload=\"document.title='ready'\"><input id=field autofocus><script>"
+                            "field.oninput = () => document.title = 'value ' + field.value;"
+                            "onfocus = () => document.title = 'focus';</script></body></html>"});
+  Open(platform::desktop::kWindowStyleMaskTitled, "/field.html");
+  browser_window_->SetFocus(true);
+  ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.Saw("focus"); }));
+  ASSERT_TRUE(test_support::RunTool({"xdotool", "key", "--delay", "50", "ctrl+shift+u", "4", "f", "6", "0"}));
+  // The composition shows in the field while it goes on.
+  EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.Saw("value u4f60"); }));
+  ASSERT_TRUE(test_support::RunTool({"xdotool", "key", "space"}));
+  EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.Saw("value 你"); }));
 }
 
 TEST_F(BrowserWindowOsrTest, FocusIsGivenAndGivenUpAsTheRootWindowSays) {
