@@ -203,6 +203,24 @@ TEST_F(BrowserWindowOsrTest, TheDesktopsInputMethodComposesIntoTheFocusedField) 
   EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.Saw("value 你"); }));
 }
 
+TEST_F(BrowserWindowOsrTest, TheWheelOverTheViewScrollsThePageAndLeavingItLeavesThePage) {
+  http_.Set("/long.html", {200, "text/html",
+                           "<html><body style='margin:0' onload=\"document.title='ready'\">"
+                           "<div id=d style='height:3000px'></div><script>"
+                           "onscroll = () => document.title = 'scrolled';"
+                           "d.onmouseleave = () => document.title = 'left';</script></body></html>"});
+  Open(platform::desktop::kWindowStyleMaskBorderless, "/long.html");
+  int x = 0, y = 0;
+  OnScreen(200, 150, x, y);
+  ASSERT_TRUE(test_support::RunTool(
+      {"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "5", "click", "5"}));
+  EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.Saw("scrolled"); }));
+  // Off the view, to the left of its window.
+  OnScreen(-50, 150, x, y);
+  ASSERT_TRUE(test_support::RunTool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)}));
+  EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.Saw("left"); }));
+}
+
 TEST_F(BrowserWindowOsrTest, FocusIsGivenAndGivenUpAsTheRootWindowSays) {
   Open(platform::desktop::kWindowStyleMaskTitled);
   recorder_.titles.clear();
