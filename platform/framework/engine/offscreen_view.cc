@@ -130,13 +130,13 @@ void OffscreenView::Invalidate(PaintElementType type) {
 bool OffscreenView::OnShowOptionMenu(WebKitOptionMenu* menu, const CefRect& select) {
   CefRefPtr<CefRenderHandler> handler = RenderHandler();
   if (!handler)
-    return FALSE;
+    return false;
   popup_.reset();
   popup_ = std::make_unique<OffscreenPopup>(menu, select, [this] { OnPopupClosed(); });
   handler->OnPopupShow(browser_, true);
   handler->OnPopupSize(browser_, popup_->rect());
   PaintPopup();
-  return TRUE;
+  return true;
 }
 
 void OffscreenView::PaintPopup() {

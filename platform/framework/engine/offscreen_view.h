@@ -68,6 +68,8 @@ class OffscreenView : public virtual CefBaseRefCounted {
   void ForgetCursorWindow();
   // The window of the web view; null before it is realized or once closed.
   GdkWindow* InputWindow() const;
+  // The GDK state of a mouse event: its modifiers and the buttons held.
+  unsigned StateOf(const CefMouseEvent& event) const;
 
   CefBrowser* browser_;  // Null once closed.
   GtkWidget* web_view_;
@@ -88,9 +90,6 @@ class OffscreenView : public virtual CefBaseRefCounted {
   bool paint_scheduled_ = false;
   bool whole_view_dirty_ = true;
   cairo_region_t* damage_;  // Logical pixels.
-  // The GDK state of a mouse event: its modifiers and the buttons held.
-  unsigned StateOf(const CefMouseEvent& event) const;
-
   // Buttons held down by SendMouseClick, and those let go of when the
   // capture was lost, as GdkModifierType bits.
   uint32_t buttons_down_ = 0;
