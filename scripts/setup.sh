@@ -11,7 +11,7 @@ packages=(
   libboost-system-dev libwebsocketpp-dev libssl-dev openssl
   libcurl4-openssl-dev libusb-1.0-0-dev libjsoncpp-dev libtinyxml-dev
   libjavascriptcoregtk-4.1-dev libwebkit2gtk-4.1-dev libgtk-3-dev
-  libegl-dev libopengl-dev libgl1-mesa-dri
+  libegl-dev libopengl-dev libgl1-mesa-dri libgl-dev libglx-dev libx11-dev
   umockdev libumockdev-dev
   xvfb openbox x11-utils x11-xserver-utils xdotool imagemagick poppler-utils
   fontconfig fonts-wqy-microhei

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "include/wrapper/cef_closure_task.h"
+#include "osr/browser_window_osr_mac.h"
 #include "platform/desktop/application.h"
 #include "platform/desktop/preferences.h"
 #include "platform/desktop/screen.h"
@@ -138,9 +139,14 @@ void RootWindowMac::InitAsPopup(RootWindow::Delegate* delegate, bool with_contro
   browser_window_->GetPopupConfig(TempWindowMac::GetWindowHandle(), window_info, client, settings);
 }
 
-// Windowless browser windows are not built yet: the windowed one stands in.
 void RootWindowMac::CreateBrowserWindow(const std::string& startup_url) {
-  browser_window_ = std::make_unique<BrowserWindowStdMac>(this, startup_url);
+  if (!with_osr_) {
+    browser_window_ = std::make_unique<BrowserWindowStdMac>(this, startup_url);
+    return;
+  }
+  OsrRenderer::Settings settings;
+  MainContext::Get()->PopulateOsrSettings(&settings);
+  browser_window_ = std::make_unique<BrowserWindowOsrMac>(this, startup_url, settings);
 }
 
 CefRect RootWindowMac::CreationRect() const {

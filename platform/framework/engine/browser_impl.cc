@@ -346,8 +346,12 @@ void BrowserImpl::Start(const std::string& url) {
 }
 
 void BrowserImpl::ShowView() {
-  host_ = HostWidget(window_info_, GTK_WIDGET(web_view_));
-  view_ = host_.view;
+  if (window_info_.windowless_rendering_enabled) {
+    offscreen_ = new OffscreenView(this, GTK_WIDGET(web_view_), windowless_frame_rate_);
+  } else {
+    host_ = HostWidget(window_info_, GTK_WIDGET(web_view_));
+    view_ = host_.view;
+  }
   // A popup waits for WebKit's word that it is ready to be seen.
   if (!is_popup_)
     gtk_widget_show(GTK_WIDGET(web_view_));
@@ -693,6 +697,8 @@ void BrowserImpl::Destroy() {
   if (drag_)
     g_object_unref(drag_);
   drag_ = nullptr;
+  if (offscreen_)
+    offscreen_->Close();
   EndWidgetHost(host_);
   gtk_widget_destroy(GTK_WIDGET(web_view_));
   {
@@ -1275,7 +1281,13 @@ void BrowserImpl::CloseDevTools() {
 
 bool BrowserImpl::HasDevTools() { return devtools_ && !devtools_->IsClosed(); }
 
-void BrowserImpl::SetWindowlessFrameRate(int frame_rate) { windowless_frame_rate_ = std::clamp(frame_rate, 1, 60); }
+void BrowserImpl::SetWindowlessFrameRate(int frame_rate) {
+  windowless_frame_rate_ = std::clamp(frame_rate, 1, 60);
+  OnUiThread([](BrowserImpl* self) {
+    if (self->offscreen_)
+      self->offscreen_->SetFrameRate(self->windowless_frame_rate_);
+  });
+}
 
 void BrowserImpl::SendKeyEvent(const CefKeyEvent& event) {
   OnUiThread([event](BrowserImpl* self) {

@@ -16,6 +16,7 @@
 #include "platform/framework/engine/devtools_browser.h"
 #include "platform/framework/engine/frame_impl.h"
 #include "platform/framework/engine/keys_sent_to_page.h"
+#include "platform/framework/engine/offscreen_view.h"
 #include "platform/framework/engine/widget_host.h"
 #include "platform/framework/ipc/message.h"
 
@@ -98,8 +99,8 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   void SetMouseCursorChangeDisabled(bool disabled) override { cursor_change_disabled_ = disabled; }
   bool IsMouseCursorChangeDisabled() override { return cursor_change_disabled_; }
   bool IsWindowRenderingDisabled() override { return window_info_.windowless_rendering_enabled != 0; }
-  void WasResized() override {}
-  void WasHidden(bool hidden) override { hidden_ = hidden; }
+  void WasResized() override;
+  void WasHidden(bool hidden) override;
   void NotifyScreenInfoChanged() override {}
   void NotifyMoveOrResizeStarted() override {}
   int GetWindowlessFrameRate() override { return windowless_frame_rate_; }
@@ -107,6 +108,19 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   void SetAccessibilityState(cef_state_t accessibility_state) override { accessibility_state_ = accessibility_state; }
   void SetAutoResizeEnabled(bool, const CefSize&, const CefSize&) override {}
   void SendKeyEvent(const CefKeyEvent& event) override;
+  // browser_impl_windowless.cc
+  void Invalidate(PaintElementType type) override;
+  void SendMouseClickEvent(const CefMouseEvent& event, MouseButtonType type, bool mouse_up,
+                           int click_count) override;
+  void SendMouseMoveEvent(const CefMouseEvent& event, bool mouse_leave) override;
+  void SendMouseWheelEvent(const CefMouseEvent& event, int delta_x, int delta_y) override;
+  void SendFocusEvent(bool set_focus) override;
+  void SendCaptureLostEvent() override;
+  void ImeSetComposition(const CefString& text, const std::vector<CefCompositionUnderline>& underlines,
+                         const CefRange& replacement_range, const CefRange& selection_range) override;
+  void ImeCommitText(const CefString& text, const CefRange& replacement_range, int relative_cursor_pos) override;
+  void ImeFinishComposingText(bool keep_selection) override;
+  void ImeCancelComposition() override;
 
   // Engine side. UI thread unless said otherwise.
   WebKitWebView* web_view() const { return web_view_; }
@@ -216,6 +230,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   const CefWindowHandle opener_;
   WebKitWebView* web_view_ = nullptr;  // Ours until the browser closes.
   WidgetHost host_;
+  CefRefPtr<OffscreenView> offscreen_;  // Windowless browsers.
   CefWindowHandle view_ = nullptr;
   // Set before the browser is handed out, then only read.
   CefRefPtr<CefExtension> extension_;

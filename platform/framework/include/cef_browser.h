@@ -7,6 +7,7 @@
 #include "include/cef_process_message.h"
 #include "include/internal/cef_types_wrappers.h"
 #include "include/internal/cef_window_info.h"
+#include "include/internal/cef_windowless_types.h"
 
 class CefBrowser;
 class CefClient;
@@ -87,6 +88,25 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
   // A key event from the desktop: the client's keyboard handler sees it
   // first, then the page.
   virtual void SendKeyEvent(const CefKeyEvent& event) = 0;
+
+  // Windowless browsers only; the others ignore these. Any thread.
+  // Paints `type` again whole.
+  virtual void Invalidate(PaintElementType type) = 0;
+  virtual void SendMouseClickEvent(const CefMouseEvent& event, MouseButtonType type, bool mouse_up,
+                                   int click_count) = 0;
+  virtual void SendMouseMoveEvent(const CefMouseEvent& event, bool mouse_leave) = 0;
+  virtual void SendMouseWheelEvent(const CefMouseEvent& event, int delta_x, int delta_y) = 0;
+  virtual void SendFocusEvent(bool set_focus) = 0;
+  virtual void SendCaptureLostEvent() = 0;
+  // The input method's composition in the focused editable element: its
+  // text, with the cursor at `selection_range`'s end. An empty text ends it.
+  virtual void ImeSetComposition(const CefString& text, const std::vector<CefCompositionUnderline>& underlines,
+                                 const CefRange& replacement_range, const CefRange& selection_range) = 0;
+  // Ends the composition with `text` typed in its place.
+  virtual void ImeCommitText(const CefString& text, const CefRange& replacement_range, int relative_cursor_pos) = 0;
+  // Ends the composition with its text as it stands.
+  virtual void ImeFinishComposingText(bool keep_selection) = 0;
+  virtual void ImeCancelComposition() = 0;
 };
 
 // A browser: its frames, its navigation and its renderer.
