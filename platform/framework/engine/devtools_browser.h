@@ -84,6 +84,18 @@ class DevToolsBrowser : public CefBrowser, public CefBrowserHost {
   void SetAccessibilityState(cef_state_t) override {}
   void SetAutoResizeEnabled(bool, const CefSize&, const CefSize&) override {}
   void SendKeyEvent(const CefKeyEvent&) override {}
+  // The inspector is never windowless.
+  void Invalidate(PaintElementType) override {}
+  void SendMouseClickEvent(const CefMouseEvent&, MouseButtonType, bool, int) override {}
+  void SendMouseMoveEvent(const CefMouseEvent&, bool) override {}
+  void SendMouseWheelEvent(const CefMouseEvent&, int, int) override {}
+  void SendFocusEvent(bool) override {}
+  void SendCaptureLostEvent() override {}
+  void ImeSetComposition(const CefString&, const std::vector<CefCompositionUnderline>&, const CefRange&,
+                         const CefRange&) override {}
+  void ImeCommitText(const CefString&, const CefRange&, int) override {}
+  void ImeFinishComposingText(bool) override {}
+  void ImeCancelComposition() override {}
 
  private:
   DevToolsBrowser(WebKitWebInspector* inspector, const CefWindowInfo& window_info, CefRefPtr<CefClient> client,
