@@ -1,5 +1,6 @@
 #include "osr/browser_opengl_view.h"
 
+#include "include/wrapper/cef_closure_task.h"
 #include "osr/browser_window_osr_mac.h"
 #include "osr/osr_renderer.h"
 #include "shell/geometry_util.h"
@@ -29,6 +30,15 @@ void BrowserOpenGLView::detach() {
 
 CefRefPtr<CefBrowser> BrowserOpenGLView::getBrowser() const {
   return browser_window_ ? browser_window_->GetBrowser() : nullptr;
+}
+
+// Closing right here would end the browser window while its window tears
+// its views down, so the close waits for the next turn of the main loop.
+void BrowserOpenGLView::viewWillTearDown() {
+  CefRefPtr<CefBrowser> browser = getBrowser();
+  if (!browser)
+    return;
+  CefPostTask(TID_UI, base::Closure([browser] { browser->GetHost()->CloseBrowser(true); }));
 }
 
 void BrowserOpenGLView::resetDeviceScaleFactor() { setDeviceScaleFactor(float(backingScaleFactor())); }

@@ -60,6 +60,9 @@ class BrowserOpenGLView : public platform::desktop::OpenGLView {
   void reshape() override;
   void drawRect(const platform::desktop::Rect& dirty) override;
   void windowDidChangeBackingProperties() override { resetDeviceScaleFactor(); }
+  // The browser drawn here goes with the window that holds the view, as a
+  // windowed browser goes with its own view.
+  void viewWillTearDown() override;
   // The input method's text, to the browser asked for on each use.
   void setMarkedText(const std::string& text, int cursor) override;
   void insertText(const std::string& text) override;
