@@ -41,6 +41,17 @@ TEST_F(RootWindowCloseTest, BrowserFirst) {
   ExpectEnded(root_window);
 }
 
+// The browser is drawn off the screen into the window's view: it goes with
+// the window as a windowed one does.
+TEST_F(RootWindowCloseTest, AWindowlessOneWindowFirst) {
+  client::RootWindowConfig windowless = PageConfig();
+  windowless.with_osr = true;
+  scoped_refptr<client::RootWindow> root_window = Open(windowless);
+  ASSERT_TRUE(WaitForPage(root_window));
+  root_window->Close(false);
+  ExpectEnded(root_window);
+}
+
 // As a person closes the key window: the window manager's close key.
 TEST_F(RootWindowCloseTest, ByTheWindowManager) {
   scoped_refptr<client::RootWindow> root_window = OpenPage();
