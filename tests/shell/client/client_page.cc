@@ -34,11 +34,13 @@ bool ClientPageTest::WaitForLoads(int count) {
 
 std::string ClientPageTest::Evaluate(const std::string& expression) {
   static int serial = 0;
-  const std::string tag = "answer " + std::to_string(++serial) + ": ";
+  // The tag ends in no space: the page strips a title's trailing white
+  // space, which would leave an empty answer without its whole tag.
+  const std::string tag = "answer " + std::to_string(++serial) + ":";
   browser_->GetMainFrame()->ExecuteJavaScript(
       "document.title = '" + tag + "' + encodeURIComponent(String(" + expression + "));", "", 0);
   std::string answer = "<no answer>";
-  RunUntil([&] {
+  const bool answered = RunUntil([&] {
     for (const std::string& title : recorder_.titles) {
       if (title.compare(0, tag.size(), tag) == 0) {
         answer = platform::url::PercentDecode(title.substr(tag.size()));
@@ -47,6 +49,7 @@ std::string ClientPageTest::Evaluate(const std::string& expression) {
     }
     return false;
   });
+  EXPECT_TRUE(answered) << "the page gave no value for " << expression;
   return answer;
 }
 
