@@ -15,8 +15,8 @@ typedef struct _UMockdevTestbed UMockdevTestbed;
 namespace test_support {
 
 struct EmulatedEndpoint {
-  uint8_t address;  // Host-to-device when bit 7 is clear.
-  uint8_t type;     // LIBUSB_TRANSFER_TYPE_BULK or _INTERRUPT.
+  uint8_t address = 0;  // Host-to-device when bit 7 is clear.
+  uint8_t type = 0;     // LIBUSB_TRANSFER_TYPE_BULK or _INTERRUPT.
 };
 
 struct EmulatedDeviceSpec {
