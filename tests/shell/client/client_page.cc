@@ -16,9 +16,10 @@ void ClientPageTest::TearDown() {
     handler_->DetachDelegate();
 }
 
-CefRefPtr<CefBrowser> ClientPageTest::Open(const std::string& url, const std::string& start_url) {
+CefRefPtr<CefBrowser> ClientPageTest::Open(const std::string& url, const std::string& start_url,
+                                           const CefWindowInfo& window_info) {
   handler_ = new ObservedClientHandler(&recorder_, start_url);
-  browser_ = CefBrowserHost::CreateBrowserSync(CefWindowInfo(), handler_.get(), url, CefBrowserSettings(), nullptr);
+  browser_ = CefBrowserHost::CreateBrowserSync(window_info, handler_.get(), url, CefBrowserSettings(), nullptr);
   EXPECT_TRUE(browser_);
   EXPECT_TRUE(WaitForLoads(1)) << url;
   return browser_;
