@@ -10,6 +10,7 @@
 #include "include/cef_extension.h"
 #include "include/cef_request_context.h"
 #include "platform/desktop/view.h"
+#include "shell/image_cache.h"
 #include "platform/desktop/window.h"
 #include "shell/delete_on_main_thread.h"
 #include "shell/root_window_config.h"
@@ -25,6 +26,8 @@ class RootWindow : public CefBaseRefCounted {
    public:
     // The context the root window's browser is created in.
     virtual CefRefPtr<CefRequestContext> GetRequestContext(RootWindow* root_window) = 0;
+    // The images the root windows share.
+    virtual scoped_refptr<ImageCache> GetImageCache() = 0;
     // Runs a test-menu command on the root window's browser.
     virtual void OnTest(RootWindow* root_window, int test_id) = 0;
     // Closes every window.

@@ -49,6 +49,7 @@ class RootWindowManager : public RootWindow::Delegate {
 
   // RootWindow::Delegate
   CefRefPtr<CefRequestContext> GetRequestContext(RootWindow* root_window) override;
+  scoped_refptr<ImageCache> GetImageCache() override { return image_cache_; }
   void OnTest(RootWindow* root_window, int test_id) override;
   void OnExit(RootWindow* root_window) override;
   void OnRootWindowDestroyed(RootWindow* root_window) override;
@@ -74,6 +75,8 @@ class RootWindowManager : public RootWindow::Delegate {
   CefRefPtr<CefRequestContext> shared_request_context_;
   RootWindow::ExtensionSet extensions_;
   int64_t last_cache_time_ = 0;
+  // Last, so that it is the first to go.
+  scoped_refptr<ImageCache> image_cache_ = new ImageCache();
 };
 
 }  // namespace client

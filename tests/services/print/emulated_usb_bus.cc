@@ -12,6 +12,8 @@
 
 namespace test_support {
 
+std::vector<EmulatedEndpoint> PrinterEndpoints() { return {{0x01, 2 /* bulk */}, {0x82, 2}}; }
+
 namespace {
 
 const uint8_t kProductStringIndex = 2;

@@ -15,16 +15,19 @@ typedef struct _UMockdevTestbed UMockdevTestbed;
 namespace test_support {
 
 struct EmulatedEndpoint {
-  uint8_t address;  // Host-to-device when bit 7 is clear.
-  uint8_t type;     // LIBUSB_TRANSFER_TYPE_BULK or _INTERRUPT.
+  uint8_t address = 0;  // Host-to-device when bit 7 is clear.
+  uint8_t type = 0;     // LIBUSB_TRANSFER_TYPE_BULK or _INTERRUPT.
 };
+
+// A printer's: bulk out on 0x01, bulk in on 0x82.
+std::vector<EmulatedEndpoint> PrinterEndpoints();
 
 struct EmulatedDeviceSpec {
   uint16_t vendor = 0x0416;
   uint16_t product = 0x5011;
   uint8_t device_class = 7;
   std::string product_name = "POS-80";
-  std::vector<EmulatedEndpoint> endpoints = {{0x01, 2 /* bulk */}, {0x82, 2}};
+  std::vector<EmulatedEndpoint> endpoints = PrinterEndpoints();
   // Every bulk or interrupt transfer ends in a stall.
   bool stall_transfers = false;
   // Control requests (the name's) go unanswered until AnswerControl, or

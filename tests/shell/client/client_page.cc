@@ -16,9 +16,10 @@ void ClientPageTest::TearDown() {
     handler_->DetachDelegate();
 }
 
-CefRefPtr<CefBrowser> ClientPageTest::Open(const std::string& url, const std::string& start_url) {
+CefRefPtr<CefBrowser> ClientPageTest::Open(const std::string& url, const std::string& start_url,
+                                           const CefWindowInfo& window_info) {
   handler_ = new ObservedClientHandler(&recorder_, start_url);
-  browser_ = CefBrowserHost::CreateBrowserSync(CefWindowInfo(), handler_.get(), url, CefBrowserSettings(), nullptr);
+  browser_ = CefBrowserHost::CreateBrowserSync(window_info, handler_.get(), url, CefBrowserSettings(), nullptr);
   EXPECT_TRUE(browser_);
   EXPECT_TRUE(WaitForLoads(1)) << url;
   return browser_;
@@ -34,11 +35,13 @@ bool ClientPageTest::WaitForLoads(int count) {
 
 std::string ClientPageTest::Evaluate(const std::string& expression) {
   static int serial = 0;
-  const std::string tag = "answer " + std::to_string(++serial) + ": ";
+  // The tag ends in no space: the page strips a title's trailing white
+  // space, which would leave an empty answer without its whole tag.
+  const std::string tag = "answer " + std::to_string(++serial) + ":";
   browser_->GetMainFrame()->ExecuteJavaScript(
       "document.title = '" + tag + "' + encodeURIComponent(String(" + expression + "));", "", 0);
   std::string answer = "<no answer>";
-  RunUntil([&] {
+  const bool answered = RunUntil([&] {
     for (const std::string& title : recorder_.titles) {
       if (title.compare(0, tag.size(), tag) == 0) {
         answer = platform::url::PercentDecode(title.substr(tag.size()));
@@ -47,6 +50,7 @@ std::string ClientPageTest::Evaluate(const std::string& expression) {
     }
     return false;
   });
+  EXPECT_TRUE(answered) << "the page gave no value for " << expression;
   return answer;
 }
 

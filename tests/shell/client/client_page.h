@@ -90,8 +90,9 @@ class ClientPageTest : public testing::Test {
   void TearDown() override;
 
   // A browser on `url` served by a handler whose start URL is `start_url`,
-  // once its first load has ended.
-  CefRefPtr<CefBrowser> Open(const std::string& url, const std::string& start_url = std::string());
+  // made as `window_info` says, once its first load has ended.
+  CefRefPtr<CefBrowser> Open(const std::string& url, const std::string& start_url = std::string(),
+                             const CefWindowInfo& window_info = CefWindowInfo());
   // Runs the main loop until `done`; false after the time-out.
   static bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(20));
   // Waits until `count` loads have started and the browser is idle again.

@@ -1,14 +1,18 @@
 // The client handler's key rules on a real browser: Shift+Control+Command
 // with Backspace goes back, with F5 reloads past the cache, with F6 opens
 // DevTools; Backspace never goes back by itself; every other key reaches
-// the page.
+// the page. Each key comes once from the framework's own key events and
+// once from the keyboard of the display, typed into a window on it.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <algorithm>
 
+#include "platform/desktop/window.h"
 #include "shell/root_window_mac.h"
 #include "tests/shell/client/client_page.h"
 #include "tests/support/http_fixture.h"
+#include "tests/support/x_input.h"
 
 namespace {
 
@@ -36,19 +40,66 @@ std::string Describe(const Key& key) {
          std::to_string(key.code) + (key.in_field ? " in a text field" : "");
 }
 
+// Where a key comes from.
+enum class Road { kFrameworkEvent, kDisplayKeyboard };
+
+const char* NameOf(Road road) { return road == Road::kFrameworkEvent ? "FromTheFramework" : "FromTheKeyboard"; }
+void PrintTo(Road road, std::ostream* out) { *out << NameOf(road); }
+
+// The keys xdotool presses for `key`; nothing for a key no keyboard gives by
+// itself (a key up or a character without its key down).
+std::vector<std::string> KeysOnTheKeyboard(const Key& key) {
+  if (key.type != KEYEVENT_RAWKEYDOWN)
+    return {};
+  const struct {
+    uint32_t flag;
+    const char* name;
+  } modifiers[] = {{EVENTFLAG_SHIFT_DOWN, "shift+"},
+                   {EVENTFLAG_CONTROL_DOWN, "ctrl+"},
+                   {EVENTFLAG_ALT_DOWN, "alt+"},
+                   {EVENTFLAG_COMMAND_DOWN, "super+"}};
+  std::string chord;
+  for (const auto& modifier : modifiers) {
+    if (key.modifiers & modifier.flag)
+      chord += modifier.name;
+  }
+  switch (key.code) {
+    case kBackspace: chord += "BackSpace"; break;
+    case kF5: chord += "F5"; break;
+    case kF6: chord += "F6"; break;
+    case kKeyA: chord += "a"; break;
+    default: return {};
+  }
+  // Caps Lock is a state: it goes on before the key and off after it.
+  if (key.modifiers & EVENTFLAG_CAPS_LOCK_ON)
+    return {"Caps_Lock", chord, "Caps_Lock"};
+  return {chord};
+}
+
 // What pressing a key did.
 enum class Effect { kWentBack, kReloadedPastTheCache, kOpenedDevTools, kSwallowed, kReachedThePage, kEditedTheField };
 
 const char kPage[] = "<html><body><input id=field value=text></body></html>";
 
-class KeyRulesTest : public ClientPageTest {
+class KeyRulesTest : public ClientPageTest, public testing::WithParamInterface<Road> {
  protected:
   void SetUp() override {
     ClientPageTest::SetUp();
     for (const char* path : {"/one", "/two"})
       http_.Set(path, {200, "text/html", kPage});
-    Open(http_.Url("/one"));
+    CefWindowInfo window_info;
+    if (GetParam() == Road::kDisplayKeyboard) {
+      window_ = new platform::desktop::Window(platform::desktop::MakeRect(0, 0, 640, 480),
+                                              platform::desktop::kWindowStyleMaskTitled);
+      window_info.SetAsChild(window_->contentView(), 0, 0, 640, 480);
+    }
+    Open(http_.Url("/one"), std::string(), window_info);
     ShowSecondPage();
+  }
+
+  // Whether the key can come by this road.
+  bool Travels(const Key& key) const {
+    return GetParam() == Road::kFrameworkEvent || !KeysOnTheKeyboard(key).empty();
   }
 
   // The second page, with the first one behind it in the history.
@@ -60,11 +111,26 @@ class KeyRulesTest : public ClientPageTest {
     ASSERT_EQ(Evaluate("location.pathname"), "/two");
   }
 
-  // The key goes the road the framework gives every key: the browser host
-  // asks the client before the page gets it. Real key events of the display
-  // take this road too once the engine reads the keyboard.
   void Press(const Key& key) {
     Evaluate(key.in_field ? "document.getElementById('field').focus()" : "document.activeElement.blur()");
+    if (GetParam() == Road::kDisplayKeyboard)
+      TypeOnTheDisplay(key);
+    else
+      SendFromTheFramework(key);
+  }
+
+  // A person brings the window to the front (DevTools may have taken the
+  // focus) and types the key.
+  void TypeOnTheDisplay(const Key& key) {
+    window_->makeKeyAndOrderFront();
+    ASSERT_TRUE(RunUntil([&] { return gtk_window_is_active(window_->gtkWindow()) == TRUE; }))
+        << "the window never got the keyboard";
+    ASSERT_TRUE(test_support::PressKeys(KeysOnTheKeyboard(key)));
+  }
+
+  // The browser host asks the client before the page gets the key, as for
+  // every key the engine reads from the keyboard.
+  void SendFromTheFramework(const Key& key) {
     CefKeyEvent event;
     event.type = key.type;
     event.modifiers = key.modifiers;
@@ -86,10 +152,17 @@ class KeyRulesTest : public ClientPageTest {
     return count;
   }
 
+  // How often the handler left this very key to the page: a keyboard also
+  // gives the modifiers' own keys and each key's release.
+  size_t TimesPassedOn(const Key& key) const {
+    const std::vector<std::string>& passed_on = handler_->keys_passed_on;
+    return std::count(passed_on.begin(), passed_on.end(), std::to_string(key.type) + " " + std::to_string(key.code));
+  }
+
   // Whether pressing `key` had `effect` and nothing else.
   void ExpectEffect(const Key& key, Effect effect) {
     SCOPED_TRACE(Describe(key));
-    const size_t passed_on = handler_->keys_passed_on.size();
+    const size_t passed_on = TimesPassedOn(key);
     const size_t requests = http_.Requests().size();
     const size_t reloads = ReloadsPastTheCache();
     const int windows = client::RootWindowMac::InstanceCountForTesting();
@@ -126,14 +199,16 @@ class KeyRulesTest : public ClientPageTest {
         EXPECT_EQ(Evaluate("document.getElementById('field').value") != field, effect == Effect::kEditedTheField);
         break;
     }
-    const bool reached_the_page = handler_->keys_passed_on.size() > passed_on;
+    const bool reached_the_page = TimesPassedOn(key) > passed_on;
     EXPECT_EQ(reached_the_page, effect == Effect::kReachedThePage);
   }
 
   HttpFixture http_;
+  // The window on the display that the keyboard types into.
+  CefRefPtr<platform::desktop::Window> window_;
 };
 
-TEST_F(KeyRulesTest, EachKeyHasItsEffect) {
+TEST_P(KeyRulesTest, EachKeyHasItsEffect) {
   const struct {
     Key key;
     Effect effect;
@@ -154,8 +229,13 @@ TEST_F(KeyRulesTest, EachKeyHasItsEffect) {
       // The DevTools already open are shown again; no second window opens.
       {{KEYEVENT_RAWKEYDOWN, kReserved, kF6, true}, Effect::kOpenedDevTools},
   };
-  for (const auto& c : cases)
-    ExpectEffect(c.key, c.effect);
+  for (const auto& c : cases) {
+    if (Travels(c.key))
+      ExpectEffect(c.key, c.effect);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, KeyRulesTest, testing::Values(Road::kFrameworkEvent, Road::kDisplayKeyboard),
+                         [](const testing::TestParamInfo<Road>& road) { return std::string(NameOf(road.param)); });
 
 }  // namespace
