@@ -21,6 +21,7 @@
 #include "platform/framework/engine/print_operation.h"
 #include "platform/framework/engine/permission_callback.h"
 #include "platform/framework/engine/request_context_impl.h"
+#include "platform/framework/engine/soup_headers.h"
 #include "platform/framework/engine/ssl_info_impl.h"
 #include "platform/framework/engine/view_hooks.h"
 #include "platform/framework/engine/web_view_signals.h"
@@ -196,15 +197,7 @@ cef_jsdialog_type_t DialogTypeOf(WebKitScriptDialogType type) {
 }
 
 CefRefPtr<CefRequest> RequestOf(WebKitURIRequest* uri_request, cef_resource_type_t type) {
-  CefRequest::HeaderMap headers;
-  if (SoupMessageHeaders* own = webkit_uri_request_get_http_headers(uri_request)) {
-    SoupMessageHeadersIter iterator;
-    const char* name;
-    const char* value;
-    soup_message_headers_iter_init(&iterator, own);
-    while (soup_message_headers_iter_next(&iterator, &name, &value))
-      headers.emplace(name, value);
-  }
+  const CefRequest::HeaderMap headers = HeaderMapOf(webkit_uri_request_get_http_headers(uri_request));
   const char* method = webkit_uri_request_get_http_method(uri_request);
   CefRefPtr<CefRequest> request = CefRequest::Create();
   request->Set(webkit_uri_request_get_uri(uri_request), method ? method : "GET", nullptr, headers);

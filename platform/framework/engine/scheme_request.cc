@@ -6,6 +6,7 @@
 #include "platform/framework/engine/browser_impl.h"
 #include "platform/framework/engine/engine_error.h"
 #include "platform/framework/engine/resource_job.h"
+#include "platform/framework/engine/soup_headers.h"
 
 namespace cef_engine {
 namespace {
@@ -27,15 +28,7 @@ std::string BodyOf(WebKitURISchemeRequest* request) {
 }
 
 CefRefPtr<CefRequest> ToFrameworkRequest(WebKitURISchemeRequest* request) {
-  CefRequest::HeaderMap headers;
-  if (SoupMessageHeaders* own = webkit_uri_scheme_request_get_http_headers(request)) {
-    SoupMessageHeadersIter iterator;
-    const char* name;
-    const char* value;
-    soup_message_headers_iter_init(&iterator, own);
-    while (soup_message_headers_iter_next(&iterator, &name, &value))
-      headers.emplace(name, value);
-  }
+  const CefRequest::HeaderMap headers = HeaderMapOf(webkit_uri_scheme_request_get_http_headers(request));
   CefRefPtr<CefPostData> post_data;
   const std::string body = BodyOf(request);
   if (!body.empty()) {
