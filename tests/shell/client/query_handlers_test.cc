@@ -101,6 +101,36 @@ TEST_F(PromptHandlerTest, TheScaleFactorCommandAsksThePageWithItsRootWindowsFact
   EXPECT_TRUE(elsewhere->frame()->Scripts().empty());
 }
 
+// A windowless root window's scale factor, answered through the test menu's
+// prompt on its page: a factor above 0 becomes its browser window's (the
+// next prompt offers it, written as the person would), the others leave it
+// as it was.
+TEST_F(PromptHandlerTest, AScaleFactorAnswerReachesTheWindowlessBrowserUnlessItIsNoFactor) {
+  client::RootWindowConfig windowless = PageConfig();
+  windowless.with_osr = true;
+  scoped_refptr<client::RootWindow> root_window = Open(windowless);
+  ASSERT_TRUE(WaitForPage(root_window));
+  CefRefPtr<CefBrowser> browser = root_window->GetBrowser();
+  const struct {
+    const char* answer;
+    const char* offered;  // what the prompt showed before this answer
+    float factor;         // the root window's factor after it
+  } cases[] = {{"1.5", "1", 1.5f}, {"0", "1.5", 1.5f}, {"-1", "1.5", 1.5f},
+               {"1e99", "1.5", 1.5f}, {"2", "1.5", 2.0f}};
+  size_t calls = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    RunInPage(root_window, std::string("promptAnswer = '") + c.answer + "';");
+    client::test_runner::RunTest(browser, client::test_runner::kTestSetScaleFactor);
+    const std::vector<std::string> seen = WaitForPageCalls(root_window, ++calls);
+    ASSERT_EQ(seen.size(), calls);
+    EXPECT_EQ(seen.back(), std::string(R"(prompt("Enter Device Scale Factor",")") + c.offered + R"("))");
+    // The factor is set once the main loop comes to it after the answer;
+    // the next prompt shows whether a refused one changed it after all.
+    EXPECT_TRUE(RunMainLoopUntil([&] { return root_window->GetDeviceScaleFactor() == c.factor; }));
+  }
+}
+
 // The four handlers in the order the router offers them queries: the first
 // that claims a request answers it. A text that begins with "WindowTest." is
 // a window command, whatever its argument mentions; a print or WebSocket
