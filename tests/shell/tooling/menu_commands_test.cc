@@ -61,7 +61,9 @@ class MenuCommandsTest : public testing::Test {
     config.url = http_.Url("/page");
     main_window_ = application_.manager()->CreateRootWindow(config);
     ASSERT_TRUE(RunMainLoopUntil([&] { return main_window_->GetBrowser() != nullptr; }));
-    ASSERT_TRUE(ShowPage());
+    // The first load waits for a web process to start, which a loaded
+    // machine under the sanitizers makes slow.
+    ASSERT_TRUE(RunMainLoopUntil([&] { return Calls("ready") > 0; }, std::chrono::seconds(90)));
   }
 
   void TearDown() override {
@@ -74,13 +76,11 @@ class MenuCommandsTest : public testing::Test {
 
   CefRefPtr<CefBrowser> browser() const { return main_window_->GetBrowser(); }
 
-  // The main window's page once more, loaded and ready; the first load
-  // waits for a web process to start, which a loaded machine under the
-  // sanitizers makes slow.
+  // The main window's page once more, loaded and ready.
   bool ShowPage() {
     const size_t ready = Calls("ready");
     browser()->GetMainFrame()->LoadURL(http_.Url("/page"));
-    return RunMainLoopUntil([&] { return Calls("ready") > ready; }, std::chrono::seconds(90));
+    return RunMainLoopUntil([&] { return Calls("ready") > ready; }, std::chrono::seconds(30));
   }
   // How often the page reported `what`.
   size_t Calls(const std::string& what) {
