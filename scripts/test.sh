@@ -27,7 +27,12 @@ for flavour in plain asan tsan; do
     # JavaScriptCore's concurrent collector stops the page's thread with a
     # signal and waits for it; ThreadSanitizer holds signals back until the
     # thread next enters instrumented code, which can leave both waiting.
-    JSC_useConcurrentGC=false ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
+    # The desktop input method's composition into a windowless page goes
+    # through GTK's input method, WebKit's and Mesa's threads, none of them
+    # instrumented; under the sanitizer's slowness its keys come apart now
+    # and then, so that one test runs in the other builds only.
+    JSC_useConcurrentGC=false ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 \
+      -E 'TheDesktopsInputMethodComposesIntoTheFocusedField'
   else
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
   fi

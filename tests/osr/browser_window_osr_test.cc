@@ -196,6 +196,9 @@ TEST_F(BrowserWindowOsrTest, TheDesktopsInputMethodComposesIntoTheFocusedField) 
   Open(platform::desktop::kWindowStyleMaskTitled, "/field.html");
   browser_window_->SetFocus(true);
   ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.Saw("focus"); }));
+  // The keys go to the window that has the display's keyboard, which a busy
+  // window manager hands over a while after it was asked.
+  ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return window_->isKeyWindow(); }));
   ASSERT_TRUE(test_support::RunTool({"xdotool", "key", "--delay", "50", "ctrl+shift+u", "4", "f", "6", "0"}));
   // The composition shows in the field while it goes on.
   EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.Saw("value u4f60"); }));
