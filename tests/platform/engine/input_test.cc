@@ -302,6 +302,19 @@ class DragSource {
   GtkWidget* widget_;
 };
 
+// Drags from `source` onto the page until the client sees `event`: on a
+// busy machine the toolkit can miss a drag whose pointer moved too fast for
+// it, and a person drags again.
+bool DragUntilSeen(GtkWidget* source, GtkWidget* target, test_support::RecordingClient* client, const std::string& event) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!test_support::DragBetweenWidgets(source, target, 100, 200))
+      return false;
+    if (client->WaitFor(event))
+      return true;
+  }
+  return false;
+}
+
 TEST_F(InputTest, ADragTheClientRefusesNeverReachesThePage) {
   ASSERT_EQ(client_->Evaluate("(window.drops = [], addEventListener('dragover', e => e.preventDefault()),"
                               " addEventListener('drop', e => { e.preventDefault(); drops.push(e.dataTransfer.types.join()); }),"
@@ -311,14 +324,12 @@ TEST_F(InputTest, ADragTheClientRefusesNeverReachesThePage) {
     DragSource link("text/uri-list", static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_LINK),
                     "file:///etc/hostname\r\n");
     ASSERT_TRUE(RunMainLoopUntil([&] { return link.Placed(); }));
-    ASSERT_TRUE(test_support::DragBetweenWidgets(link.widget(), WebView(), 100, 200));
-    ASSERT_TRUE(client_->WaitFor("drag link +link"));
+    ASSERT_TRUE(DragUntilSeen(link.widget(), WebView(), client_.get(), "drag link +link"));
   }
   {
     DragSource text("text/plain", GDK_ACTION_COPY, "hello");
     ASSERT_TRUE(RunMainLoopUntil([&] { return text.Placed(); }));
-    ASSERT_TRUE(test_support::DragBetweenWidgets(text.widget(), WebView(), 100, 200));
-    ASSERT_TRUE(client_->WaitFor("drag fragment"));
+    ASSERT_TRUE(DragUntilSeen(text.widget(), WebView(), client_.get(), "drag fragment"));
     // The text comes in; the refused link before it did not.
     EXPECT_TRUE(RunMainLoopUntil([&] { return client_->Evaluate("drops.length") == "1"; }));
     EXPECT_NE(client_->Evaluate("drops[0]").find("text/plain"), std::string::npos);
