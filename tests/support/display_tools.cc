@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/desktop/gdk_geometry.h"
+#include "tests/support/wait_until.h"
 #include "platform/desktop/screen.h"
 #include "platform/runloop/run_loop.h"
 #include "tests/support/temp_dir.h"
@@ -136,12 +137,26 @@ bool WaitOnDisplay(const std::function<bool()>& done) {
   return true;
 }
 
+std::string NewDialogTitled(const std::string& title_pattern, std::string* earlier) {
+  std::string dialog;
+  WaitUntil([&] {
+    const auto found = RunTool({"xdotool", "search", "--onlyvisible", "--name", title_pattern});
+    dialog = found ? found->substr(0, found->find('\n')) : "";
+    return !dialog.empty() && dialog != *earlier;
+  }, std::chrono::seconds(20));
+  if (!dialog.empty())
+    *earlier = dialog;
+  return dialog;
+}
+
 unsigned long FocusedWindow() {
   const auto focused = RunTool({"xdotool", "getwindowfocus"});
   return focused ? std::stoul(*focused) : 0;
 }
 
-bool ClickOn(GtkWidget* widget) {
+namespace {
+
+bool PointAt(GtkWidget* widget) {
   GtkAllocation area;
   gtk_widget_get_allocation(widget, &area);
   int x = 0, y = 0;
@@ -151,9 +166,26 @@ bool ClickOn(GtkWidget* widget) {
     y += area.y;
   }
   return RunTool({"xdotool", "mousemove", "--sync", std::to_string(x + area.width / 2),
-                  std::to_string(y + area.height / 2), "click", "1"})
+                  std::to_string(y + area.height / 2)})
       .has_value();
 }
+
+bool Click() { return RunTool({"xdotool", "click", "1"}).has_value(); }
+
+// Runs the main loop until `done`, for a few seconds at most.
+bool WaitAMoment(const std::function<bool()>& done) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= give_up)
+      return false;
+    platform::RunLoop::Main()->RunOnce(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ClickOn(GtkWidget* widget) { return PointAt(widget) && Click(); }
 
 GtkWidget* MenuBarOf(const platform::desktop::Window* window) {
   GtkWidget* box = gtk_bin_get_child(GTK_BIN(window->gtkWindow()));
@@ -184,20 +216,25 @@ bool ChooseFromMenuBar(const platform::desktop::Window* window, const std::strin
   GtkWidget* opened = title ? gtk_menu_item_get_submenu(GTK_MENU_ITEM(title)) : nullptr;
   if (!opened)
     return false;
-  // A click that the window was not ready for opens nothing: a person
-  // clicks again.
+  // A click that the window was not ready for opens nothing, and a menu
+  // that has just opened may still be moving to its place: a person clicks
+  // again, and clicks an item once the menu shows it under the pointer.
   bool shown = false;
   for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
     if (!ClickOn(title))
       return false;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (!(shown = gtk_widget_get_mapped(opened)) && std::chrono::steady_clock::now() < give_up)
-      platform::RunLoop::Main()->RunOnce(std::chrono::milliseconds(20));
+    shown = WaitAMoment([&] { return gtk_widget_get_mapped(opened); });
   }
-  if (!shown)
+  GtkWidget* chosen = shown ? MenuItemTitled(opened, item) : nullptr;
+  if (!chosen)
     return false;
-  GtkWidget* chosen = MenuItemTitled(opened, item);
-  return chosen && ClickOn(chosen);
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (!PointAt(chosen))
+      return false;
+    if (WaitAMoment([&] { return gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(opened)) == chosen; }))
+      return Click();
+  }
+  return false;
 }
 
 ScreenSize::ScreenSize(int width, int height) {
