@@ -13,38 +13,22 @@
 #include "services/window/window_test_handler.h"
 #include "shell/json_util.h"
 #include "tests/support/recording_browser.h"
+#include "tests/support/recording_window_runner.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using client::window_test::Handler;
-using client::window_test::WindowTestRunnerMac;
 using test_support::RecordingBrowser;
 using test_support::RecordingCallback;
 
-class RecordingRunner : public WindowTestRunnerMac {
+// Opens nothing: the address a command names is recorded.
+class RecordingRunner : public test_support::RecordingWindowRunner {
  public:
-  explicit RecordingRunner(std::vector<std::string>* calls) : calls_(calls) {}
-  void SetPos(CefRefPtr<CefBrowser>, int x, int y, int w, int h) override {
-    calls_->push_back("SetPos " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
-                      std::to_string(h));
-  }
-  void Minimize(CefRefPtr<CefBrowser>) override { calls_->push_back("Minimize"); }
-  void Maximize(CefRefPtr<CefBrowser>) override { calls_->push_back("Maximize"); }
-  void Restore(CefRefPtr<CefBrowser>) override { calls_->push_back("Restore"); }
-  void SetWindowTopMost(CefRefPtr<CefBrowser>) override { calls_->push_back("TopMost"); }
-  void CancelWindowTopMost(CefRefPtr<CefBrowser>) override { calls_->push_back("CancelTopMost"); }
-  void SetWindowAllScreen(CefRefPtr<CefBrowser>) override { calls_->push_back("ALLScreen"); }
-  void CancelWindowAllScreen(CefRefPtr<CefBrowser>) override { calls_->push_back("CancelAllScreen"); }
-  void CloseWindow(CefRefPtr<CefBrowser>) override { calls_->push_back("Close"); }
-  void GetHardId(CefRefPtr<CefBrowser>, CefRefPtr<Callback>) override { calls_->push_back("HardID"); }
+  using RecordingWindowRunner::RecordingWindowRunner;
   void OpenUrl(CefRefPtr<CefBrowser>, CefRefPtr<Callback>, std::string argument) override {
-    calls_->push_back("OpenURL " + argument);
+    Record("OpenURL " + argument);
   }
-  void CacheClean(CefRefPtr<CefBrowser>, CefRefPtr<Callback>) override { calls_->push_back("CacheClean"); }
-
- private:
-  std::vector<std::string>* calls_;
 };
 
 struct Outcome {
@@ -89,7 +73,9 @@ Outcome Expected(const std::string& text) {
              std::to_string(n[3])},
             {yes}};
   }
-  for (const char* exact : {"Minimize", "Maximize", "Restore", "TopMost", "CancelTopMost", "HardID", "ALLScreen",
+  if (text == "WindowTest.HardID")
+    return {{"HardID"}, {"ok:ID", yes}};
+  for (const char* exact : {"Minimize", "Maximize", "Restore", "TopMost", "CancelTopMost", "ALLScreen",
                             "CancelAllScreen", "Close"}) {
     if (text == std::string("WindowTest.") + exact)
       return {{exact}, {yes}};

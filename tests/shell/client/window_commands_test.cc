@@ -4,42 +4,16 @@
 
 #include "services/window/window_test_handler.h"
 #include "tests/support/recording_browser.h"
+#include "tests/support/recording_window_runner.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using client::window_test::Handler;
-using client::window_test::WindowTestRunnerMac;
 using test_support::RecordingBrowser;
 using test_support::RecordingCallback;
-
-// Records which window operation a command reached; answers as the real
-// runner would for the commands with answers of their own.
-class RecordingRunner : public WindowTestRunnerMac {
- public:
-  explicit RecordingRunner(std::vector<std::string>* calls) : calls_(calls) {}
-  void SetPos(CefRefPtr<CefBrowser>, int x, int y, int w, int h) override {
-    calls_->push_back("SetPos " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
-                      std::to_string(h));
-  }
-  void Minimize(CefRefPtr<CefBrowser>) override { calls_->push_back("Minimize"); }
-  void Maximize(CefRefPtr<CefBrowser>) override { calls_->push_back("Maximize"); }
-  void Restore(CefRefPtr<CefBrowser>) override { calls_->push_back("Restore"); }
-  void SetWindowTopMost(CefRefPtr<CefBrowser>) override { calls_->push_back("TopMost"); }
-  void CancelWindowTopMost(CefRefPtr<CefBrowser>) override { calls_->push_back("CancelTopMost"); }
-  void SetWindowAllScreen(CefRefPtr<CefBrowser>) override { calls_->push_back("AllScreen"); }
-  void CancelWindowAllScreen(CefRefPtr<CefBrowser>) override { calls_->push_back("CancelAllScreen"); }
-  void CloseWindow(CefRefPtr<CefBrowser>) override { calls_->push_back("Close"); }
-  void GetHardId(CefRefPtr<CefBrowser>, CefRefPtr<Callback> callback) override {
-    calls_->push_back("HardID");
-    callback->Success("ID");
-  }
-  void CacheClean(CefRefPtr<CefBrowser>, CefRefPtr<Callback>) override { calls_->push_back("CacheClean"); }
-
- private:
-  std::vector<std::string>* calls_;
-};
+using test_support::RecordingWindowRunner;
 
 struct Outcome {
   bool claimed;
@@ -49,7 +23,7 @@ struct Outcome {
 
 Outcome Query(const std::string& request) {
   std::vector<std::string> calls;
-  Handler handler(std::make_unique<RecordingRunner>(&calls));
+  Handler handler(std::make_unique<RecordingWindowRunner>(&calls));
   CefRefPtr<RecordingBrowser> browser = new RecordingBrowser();
   CefRefPtr<RecordingCallback> callback = new RecordingCallback();
   const bool claimed = handler.OnQuery(browser, browser->GetMainFrame(), 1, request, false, callback);
@@ -88,7 +62,7 @@ TEST_F(WindowCommandsTest, CommandsReachTheirOperationsAndAnswerYes) {
       {"WindowTest.Restore", "Restore", "ok:yes;"},
       {"WindowTest.TopMost", "TopMost", "ok:yes;"},
       {"WindowTest.CancelTopMost", "CancelTopMost", "ok:yes;"},
-      {"WindowTest.ALLScreen", "AllScreen", "ok:yes;"},
+      {"WindowTest.ALLScreen", "ALLScreen", "ok:yes;"},
       {"WindowTest.CancelAllScreen", "CancelAllScreen", "ok:yes;"},
       {"WindowTest.Close", "Close", "ok:yes;"},
       {"WindowTest.HardID", "HardID", "ok:ID;ok:yes;"},
