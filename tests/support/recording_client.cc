@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
-#include "platform/text/url.h"
+#include "tests/support/page_answer.h"
 #include "tests/support/wait_until.h"
 
 namespace test_support {
@@ -44,19 +44,16 @@ bool RecordingClient::WaitFor(const std::string& event) {
 }
 
 std::string RecordingClient::Evaluate(const std::string& expression) {
-  static int serial = 0;
-  // The page trims a title's blanks, so the tag ends without one and the
-  // value travels encoded: an empty or blank-edged value keeps its tag.
-  const std::string tag = std::to_string(++serial) + ":";
-  browser()->GetMainFrame()->ExecuteJavaScript("document.title = '" + std::string(kAnswerPrefix) + tag +
-                                                   "' + encodeURIComponent(String(" + expression + "));",
-                                               "", 0);
-  const std::string start = std::string("title ") + kAnswerPrefix + tag;
+  const PageAnswer page_answer(kAnswerPrefix, expression);
+  browser()->GetMainFrame()->ExecuteJavaScript(page_answer.script(), "", 0);
+  const std::string title = "title ";
   std::string answer = "<no answer>";
   RunMainLoopUntil([&] {
     for (const std::string& event : events) {
-      if (event.compare(0, start.size(), start) == 0) {
-        answer = platform::url::PercentDecode(event.substr(start.size()));
+      if (event.compare(0, title.size(), title) != 0)
+        continue;
+      if (std::optional<std::string> value = page_answer.ReadFrom(event.substr(title.size()))) {
+        answer = *value;
         return true;
       }
     }

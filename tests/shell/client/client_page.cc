@@ -1,7 +1,7 @@
 #include "tests/shell/client/client_page.h"
 
 #include "include/cef_request_context.h"
-#include "platform/text/url.h"
+#include "tests/support/page_answer.h"
 #include "tests/support/wait_until.h"
 
 namespace client_test {
@@ -34,17 +34,13 @@ bool ClientPageTest::WaitForLoads(int count) {
 }
 
 std::string ClientPageTest::Evaluate(const std::string& expression) {
-  static int serial = 0;
-  // The tag ends in no space: the page strips a title's trailing white
-  // space, which would leave an empty answer without its whole tag.
-  const std::string tag = "answer " + std::to_string(++serial) + ":";
-  browser_->GetMainFrame()->ExecuteJavaScript(
-      "document.title = '" + tag + "' + encodeURIComponent(String(" + expression + "));", "", 0);
+  const test_support::PageAnswer page_answer("answer ", expression);
+  browser_->GetMainFrame()->ExecuteJavaScript(page_answer.script(), "", 0);
   std::string answer = "<no answer>";
   const bool answered = RunUntil([&] {
     for (const std::string& title : recorder_.titles) {
-      if (title.compare(0, tag.size(), tag) == 0) {
-        answer = platform::url::PercentDecode(title.substr(tag.size()));
+      if (std::optional<std::string> value = page_answer.ReadFrom(title)) {
+        answer = *value;
         return true;
       }
     }
