@@ -41,6 +41,12 @@ std::optional<Shown> ShownOf(const platform::desktop::Window* window);
 // every 20 ms); false when it is still false after 20 s.
 bool WaitOnDisplay(const std::function<bool()>& done);
 
+// From a thread beside the main one, as a person waiting for a dialog: the
+// X window of a shown dialog whose title matches `title_pattern` and that is
+// not `earlier` (a dialog that may still be going away), which the call
+// then remembers in `earlier`; empty when none came within 20 s.
+std::string NewDialogTitled(const std::string& title_pattern, std::string* earlier);
+
 // The X window that has the keyboard focus (0 without one).
 unsigned long FocusedWindow();
 

@@ -46,13 +46,7 @@ TEST_F(AlertTest, ADialogWaitsForAPersonToAnswer) {
     std::atomic<bool> answered{false};
     std::thread person([&] {
       // This alert's dialog, not the one before it that may still be going.
-      std::string dialog;
-      test_support::WaitUntil([&] {
-        const auto found = test_support::RunTool({"xdotool", "search", "--onlyvisible", "--name", "^提示$"});
-        dialog = found ? found->substr(0, found->find('\n')) : "";
-        return !dialog.empty() && dialog != earlier_dialog;
-      }, std::chrono::seconds(20));
-      earlier_dialog = dialog;
+      const std::string dialog = test_support::NewDialogTitled("^提示$", &earlier_dialog);
       ASSERT_FALSE(dialog.empty());
       ASSERT_TRUE(test_support::RunTool({"xdotool", "windowactivate", "--sync", dialog}));
       for (const std::string& key : c.keys)

@@ -28,13 +28,7 @@ class FileDialogTest : public testing::Test {
     std::thread person([keys] {
       // This dialog, not one of an earlier test that may still be going.
       static std::string earlier_dialog;
-      std::string dialog;
-      test_support::WaitUntil([&] {
-        const auto found = test_support::RunTool({"xdotool", "search", "--onlyvisible", "--name", "^Save it$"});
-        dialog = found ? found->substr(0, found->find('\n')) : "";
-        return !dialog.empty() && dialog != earlier_dialog;
-      }, std::chrono::seconds(20));
-      earlier_dialog = dialog;
+      const std::string dialog = test_support::NewDialogTitled("^Save it$", &earlier_dialog);
       ASSERT_FALSE(dialog.empty());
       ASSERT_TRUE(test_support::RunTool({"xdotool", "windowactivate", "--sync", dialog}));
       for (const std::string& key : keys) {
