@@ -24,28 +24,10 @@ clean_up() {
 }
 trap clean_up EXIT
 
-# In sessions of their own, so that a Ctrl-C meant for the program leaves the
-# display up until the program has closed its windows.
-setsid Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-server=$!
-for _ in $(seq 200); do
-  [ -s "$work/display" ] && break
-  sleep 0.05
-done
-if [ ! -s "$work/display" ]; then
-  echo "with_display: no display, and the virtual display did not start:" >&2
-  cat "$work/xvfb.log" >&2
-  exit 1
-fi
-export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$work/runtime}"
-setsid openbox --sm-disable >"$work/openbox.log" 2>&1 &
-manager=$!
-for _ in $(seq 200); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
+. "$(dirname "$0")/virtual_display.sh"
+start_virtual_display "$work" || exit 1
 echo "with_display: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): showing on a virtual display of its own, $DISPLAY (Xvfb 1440x900 with openbox)" >&2
 
 "$@" &

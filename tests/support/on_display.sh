@@ -32,32 +32,17 @@ clean_up() {
 trap 'clean_up; exit 143' TERM
 trap 'clean_up; exit 130' INT
 
-Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-server=$!
-for _ in $(seq 200); do
-  [ -s "$work/display" ] && break
-  sleep 0.05
-done
-if [ ! -s "$work/display" ]; then
-  echo "on_display: the virtual X server did not start" >&2
-  cat "$work/xvfb.log" >&2
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
+. "$(dirname "$0")/../../scripts/virtual_display.sh"
+if ! start_virtual_display "$work"; then
   clean_up
   exit 1
 fi
-export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime"
 # The display has no accessibility bus for GTK to look for, and the dialogs'
 # settings stay in memory rather than in the user's settings.
 export NO_AT_BRIDGE=1
 export GSETTINGS_BACKEND=memory
-
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-manager=$!
-for _ in $(seq 200); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
 
 "$@" &
 test_pid=$!
