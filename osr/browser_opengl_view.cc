@@ -23,7 +23,10 @@ constexpr float kMaximumScale = 4.0f;
 BrowserOpenGLView::BrowserOpenGLView(const Rect& frame, BrowserWindowOsrMac* browser_window, OsrRenderer* renderer)
     : OpenGLView(frame), browser_window_(browser_window), renderer_(renderer) {}
 
+BrowserOpenGLView::~BrowserOpenGLView() { removeWheelMonitor(); }
+
 void BrowserOpenGLView::detach() {
+  removeWheelMonitor();
   renderer_ = nullptr;
   browser_window_ = nullptr;
 }
@@ -205,11 +208,42 @@ void BrowserOpenGLView::mouseExited(const Event& event) {
 }
 
 void BrowserOpenGLView::scrollWheel(const Event& event) {
+  if (event.phase == platform::desktop::kEventPhaseBegan && !endWheelMonitor_) {
+    endWheelMonitor_ = platform::desktop::AddLocalMonitorForScrollWheel([this](const GdkEvent* scroll) {
+      shortCircuitScrollWheelEvent(scrollEventFrom(scroll), isEventForView(scroll));
+    });
+  }
+  gesture_location_ = event.locationInWindow;
+  sendScrollWheelEvet(event);
+}
+
+void BrowserOpenGLView::shortCircuitScrollWheelEvent(const Event& event, bool for_this_view) {
+  if (event.phase != platform::desktop::kEventPhaseEnded && event.phase != platform::desktop::kEventPhaseCancelled)
+    return;
+  // The view's own end comes to scrollWheel too. One that ended elsewhere
+  // belongs to what the gesture scrolled: the page hears it where the
+  // gesture last was over the view, as a page hears nothing off its view.
+  if (!for_this_view) {
+    Event end = event;
+    end.locationInWindow = gesture_location_;
+    sendScrollWheelEvet(end);
+  }
+  removeWheelMonitor();
+}
+
+void BrowserOpenGLView::sendScrollWheelEvet(const Event& event) {
   CefRefPtr<CefBrowser> browser = getBrowser();
   if (!browser)
     return;
   browser->GetHost()->SendMouseWheelEvent(getMouseEvent(event), static_cast<int>(event.scrollingDeltaX),
                                           static_cast<int>(event.scrollingDeltaY));
+}
+
+void BrowserOpenGLView::removeWheelMonitor() {
+  if (!endWheelMonitor_)
+    return;
+  platform::desktop::RemoveMonitor(endWheelMonitor_);
+  endWheelMonitor_ = nullptr;
 }
 
 void BrowserOpenGLView::becomeFirstResponder() {

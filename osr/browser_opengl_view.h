@@ -9,6 +9,7 @@
 
 #include "include/cef_browser.h"
 #include "platform/desktop/opengl_view.h"
+#include "platform/desktop/scroll_monitor.h"
 
 namespace client {
 
@@ -19,7 +20,8 @@ class BrowserOpenGLView : public platform::desktop::OpenGLView {
  public:
   BrowserOpenGLView(const platform::desktop::Rect& frame, BrowserWindowOsrMac* browser_window, OsrRenderer* renderer);
 
-  // Drops the browser window and the renderer: the view hears nothing more.
+  // Drops the browser window and the renderer, and stops watching a scroll
+  // gesture: the view hears nothing more.
   void detach();
   // Asked again on every use; null once detached or before the browser.
   CefRefPtr<CefBrowser> getBrowser() const;
@@ -54,7 +56,11 @@ class BrowserOpenGLView : public platform::desktop::OpenGLView {
   void otherMouseDragged(const platform::desktop::Event& event) override { mouseMoved(event); }
   void mouseEntered(const platform::desktop::Event& event) override { mouseMoved(event); }
   void mouseExited(const platform::desktop::Event& event) override;
+  // A gesture that began over the view is watched until it ends, wherever
+  // the pointer has gone by then, so that the page hears its end once.
   void scrollWheel(const platform::desktop::Event& event) override;
+  void shortCircuitScrollWheelEvent(const platform::desktop::Event& event, bool for_this_view);
+  void sendScrollWheelEvet(const platform::desktop::Event& event);
   void becomeFirstResponder() override;
   void resignFirstResponder() override;
   void reshape() override;
@@ -71,13 +77,19 @@ class BrowserOpenGLView : public platform::desktop::OpenGLView {
   // pixels): the input method shows its choices beside the first.
   void ChangeCompositionRange(const CefRange& range, const std::vector<CefRect>& character_bounds);
 
+ protected:
+  ~BrowserOpenGLView() override;
+
  private:
+  void removeWheelMonitor();
   void sendMouseClick(const platform::desktop::Event& event, cef_mouse_button_type_t type, bool is_up);
 
   BrowserWindowOsrMac* browser_window_;
   OsrRenderer* renderer_;
   platform::desktop::Point last_mouse_pos_;
   platform::desktop::Point cur_mouse_pos_;
+  platform::desktop::ScrollWheelMonitor* endWheelMonitor_ = nullptr;
+  platform::desktop::Point gesture_location_;
   bool rotating_ = false;
   bool was_last_mouse_down_on_view_ = false;
   float device_scale_factor_ = 1.0f;

@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/desktop/scroll_monitor.h"
+
 namespace platform::desktop {
 namespace {
 
@@ -113,6 +115,7 @@ OpenGLView::~OpenGLView() {
 void OpenGLView::onRealize() {
   GdkWindow* window = gtk_widget_get_window(area_);
   gdk_window_ensure_native(window);
+  WatchScrollGestures();
   context_ = gl::Context::ForWindow(window);
   gtk_im_context_set_client_window(input_method_, window);
 }
@@ -194,6 +197,25 @@ Point OpenGLView::convertPointToScreen(const Point& point) const {
   return Point{x + point.x, y + point.y};
 }
 
+bool OpenGLView::isEventForView(const GdkEvent* event) const {
+  return area_ && event->any.window == gtk_widget_get_window(area_);
+}
+
+Event OpenGLView::scrollEventFrom(const GdkEvent* gdk_event) const {
+  Event scroll = eventFrom(gdk_event, EventType::ScrollWheel);
+  double dx = 0, dy = 0;
+  if (gdk_event->scroll.direction == GDK_SCROLL_SMOOTH) {
+    gdk_event_get_scroll_deltas(gdk_event, &dx, &dy);
+  } else {
+    dx = gdk_event->scroll.direction == GDK_SCROLL_RIGHT ? 1 : gdk_event->scroll.direction == GDK_SCROLL_LEFT ? -1 : 0;
+    dy = gdk_event->scroll.direction == GDK_SCROLL_DOWN ? 1 : gdk_event->scroll.direction == GDK_SCROLL_UP ? -1 : 0;
+  }
+  scroll.phase = ScrollPhaseOf(gdk_event);
+  scroll.scrollingDeltaX = -dx * kPointsPerScrollStep;
+  scroll.scrollingDeltaY = -dy * kPointsPerScrollStep;
+  return scroll;
+}
+
 Event OpenGLView::eventFrom(const GdkEvent* gdk_event, EventType type) const {
   Event event;
   event.type = type;
@@ -201,6 +223,14 @@ Event OpenGLView::eventFrom(const GdkEvent* gdk_event, EventType type) const {
   event.clickCount = click_count_;
   double x = 0, y = 0;
   gdk_event_get_coords(gdk_event, &x, &y);
+  // An event of another window (one a monitor sees) is placed from where it
+  // is on the screen.
+  double root_x = 0, root_y = 0;
+  if (!isEventForView(gdk_event) && gdk_event_get_root_coords(gdk_event, &root_x, &root_y)) {
+    const Point origin = convertPointToScreen(Point{0, 0});
+    x = root_x - origin.x;
+    y = root_y - origin.y;
+  }
   GdkModifierType state = GdkModifierType(0);
   gdk_event_get_state(gdk_event, &state);
   event.modifierFlags = FlagsOf(state);
@@ -264,21 +294,9 @@ void OpenGLView::onGdkEvent(const GdkEvent* event) {
     case GDK_LEAVE_NOTIFY:
       mouseExited(eventFrom(event, EventType::MouseExited));
       break;
-    case GDK_SCROLL: {
-      Event scroll = eventFrom(event, EventType::ScrollWheel);
-      double dx = 0, dy = 0;
-      if (event->scroll.direction == GDK_SCROLL_SMOOTH) {
-        gdk_event_get_scroll_deltas(event, &dx, &dy);
-        scroll.phase = gdk_event_is_scroll_stop_event(event) ? kEventPhaseEnded : kEventPhaseChanged;
-      } else {
-        dx = event->scroll.direction == GDK_SCROLL_RIGHT ? 1 : event->scroll.direction == GDK_SCROLL_LEFT ? -1 : 0;
-        dy = event->scroll.direction == GDK_SCROLL_DOWN ? 1 : event->scroll.direction == GDK_SCROLL_UP ? -1 : 0;
-      }
-      scroll.scrollingDeltaX = -dx * kPointsPerScrollStep;
-      scroll.scrollingDeltaY = -dy * kPointsPerScrollStep;
-      scrollWheel(scroll);
+    case GDK_SCROLL:
+      scrollWheel(scrollEventFrom(event));
       break;
-    }
     case GDK_KEY_PRESS:
     case GDK_KEY_RELEASE:
       gtk_im_context_filter_keypress(input_method_, const_cast<GdkEventKey*>(&event->key));

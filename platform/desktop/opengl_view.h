@@ -44,6 +44,11 @@ class OpenGLView : public View {
   // display's own top-left coordinates.
   Point convertPointToScreen(const Point& point) const;
 
+  // A scroll event of the application, in this view's terms, and whether it
+  // is this view's own (the others reach it through a scroll monitor).
+  Event scrollEventFrom(const GdkEvent* event) const;
+  bool isEventForView(const GdkEvent* event) const;
+
   // The responder methods; the defaults do nothing.
   virtual void mouseDown(const Event&) {}
   virtual void mouseUp(const Event&) {}

@@ -224,6 +224,65 @@ TEST_F(BrowserWindowOsrTest, TheWheelOverTheViewScrollsThePageAndLeavingItLeaves
   EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.Saw("left"); }));
 }
 
+// A touchpad's step as GDK hands it to the application: a smooth scroll of
+// `steps` for the window the pointer is over, marked when it ends the
+// gesture.
+void PutTouchpadStep(GdkWindow* window, double steps, bool ends_gesture) {
+  GdkEvent* scroll = gdk_event_new(GDK_SCROLL);
+  scroll->scroll.window = GDK_WINDOW(g_object_ref(window));
+  scroll->scroll.time = GDK_CURRENT_TIME;
+  scroll->scroll.x = scroll->scroll.y = 20;
+  int x = 0, y = 0;
+  gdk_window_get_origin(window, &x, &y);
+  scroll->scroll.x_root = x + 20;
+  scroll->scroll.y_root = y + 20;
+  scroll->scroll.direction = GDK_SCROLL_SMOOTH;
+  scroll->scroll.delta_y = steps;
+  scroll->scroll.is_stop = ends_gesture;
+  gdk_event_set_device(scroll, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window))));
+  gdk_event_put(scroll);
+  gdk_event_free(scroll);
+}
+
+// The widget OpenGL draws in, inside a view's.
+GtkWidget* DrawingAreaIn(GtkWidget* widget) {
+  if (GTK_IS_DRAWING_AREA(widget) || !GTK_IS_CONTAINER(widget))
+    return GTK_IS_DRAWING_AREA(widget) ? widget : nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  GtkWidget* found = nullptr;
+  for (GList* child = children; child && !found; child = child->next)
+    found = DrawingAreaIn(GTK_WIDGET(child->data));
+  g_list_free(children);
+  return found;
+}
+
+TEST_F(BrowserWindowOsrTest, AGesturesEndReachesThePageOnceWhereverThePointerWent) {
+  // The page counts the wheel in the first step's units.
+  http_.Set("/wheel.html", {200, "text/html",
+                            "<html><body style='margin:0' onload=\"document.title='ready'\">"
+                            "<div style='height:30000px'></div><script>let unit = 0, sum = 0;"
+                            "onwheel = e => { unit = unit || e.deltaY; sum += e.deltaY;"
+                            " document.title = 'wheel ' + Math.round(sum / unit); };</script></body></html>"});
+  Open(platform::desktop::kWindowStyleMaskBorderless, "/wheel.html");
+  GdkWindow* view = gtk_widget_get_window(DrawingAreaIn(browser_window_->GetWindowHandle()->widget()));
+  CefRefPtr<Window> elsewhere = new Window(Rect{{600, 300}, {200, 200}}, platform::desktop::kWindowStyleMaskBorderless);
+  elsewhere->makeKeyAndOrderFront();
+  GtkWidget* other_widget = GTK_WIDGET(elsewhere->gtkWindow());
+  ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return gtk_widget_get_mapped(other_widget); }));
+  GdkWindow* other = gtk_widget_get_window(other_widget);
+  // Steps of 1, 2, 4, ...: the sum tells which of them reached the page.
+  PutTouchpadStep(view, 1, false);
+  ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.Saw("wheel 1"); }));
+  PutTouchpadStep(view, 2, true);    // ends over the view: heard once
+  PutTouchpadStep(view, 4, false);   // a new gesture
+  PutTouchpadStep(other, 8, true);   // ends over another window: heard
+  PutTouchpadStep(other, 16, true);  // after the end, the other window's own
+  PutTouchpadStep(view, 32, false);
+  EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.Saw("wheel 47"); }))
+      << "last heard: " << recorder_.titles.back();
+  elsewhere->close();
+}
+
 TEST_F(BrowserWindowOsrTest, FocusIsGivenAndGivenUpAsTheRootWindowSays) {
   Open(platform::desktop::kWindowStyleMaskTitled);
   recorder_.titles.clear();
