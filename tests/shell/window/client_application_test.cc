@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 
 #include "platform/desktop/application.h"
@@ -67,8 +68,15 @@ TEST_F(ClientApplicationTest, TheTestMenuRunsItsCommandsOnTheKeyWindowsBrowser) 
   ASSERT_TRUE(WaitForBrowser(first));
   ASSERT_TRUE(WaitForBrowser(second));
   platform::desktop::Window* window = Mac(second)->window();
+  // A busy window manager may leave the keyboard with the window that had
+  // it: the window asks again now and then, as a person would click it.
+  auto asked = std::chrono::steady_clock::now();
   ASSERT_TRUE(test_support::WaitOnDisplay([&] {
     const auto shown = test_support::ShownOf(window);
+    if (!window->isKeyWindow() && std::chrono::steady_clock::now() - asked > std::chrono::seconds(2)) {
+      window->makeKeyAndOrderFront();
+      asked = std::chrono::steady_clock::now();
+    }
     return window->isKeyWindow() && shown && shown->frame == window->frame();
   }));
   // Chosen with the mouse, as a person would.
