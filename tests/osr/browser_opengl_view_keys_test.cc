@@ -158,6 +158,16 @@ TEST_F(BrowserOpenGLViewKeysTest, AModifierGoingDownSendsNothingAndItsReleaseAKe
   EXPECT_FALSE(Saw("down:Shift")) << recorder_.title;
 }
 
+TEST_F(BrowserOpenGLViewKeysTest, CapsLockSendsAKeyUpOnlyAsItTurnsOff) {
+  Open();
+  ASSERT_TRUE(Type({"key", "--delay", "30", "Caps_Lock", "a", "Caps_Lock", "b"}));
+  ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return Saw("up:b"); })) << recorder_.title;
+  EXPECT_EQ(Value(), "Ab");
+  const std::vector<std::string> log = Log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "up:CapsLock"), 1) << recorder_.title;
+  EXPECT_FALSE(Saw("down:CapsLock")) << recorder_.title;
+}
+
 TEST_F(BrowserOpenGLViewKeysTest, TheKeypadsDigitsTypeAndItsClearKeyTypesNothing) {
   Open();
   // Num Lock off: the keypad's middle key clears; xdotool turns Num Lock on
