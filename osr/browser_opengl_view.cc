@@ -29,6 +29,8 @@ void BrowserOpenGLView::detach() {
   removeWheelMonitor();
   renderer_ = nullptr;
   browser_window_ = nullptr;
+  if (text_input_client_)
+    text_input_client_->detach();
 }
 
 CefRefPtr<CefBrowser> BrowserOpenGLView::getBrowser() const {
@@ -115,6 +117,15 @@ uint32_t BrowserOpenGLView::getModifiersForEvent(const Event& event) {
     case EventType::OtherMouseUp:
     case EventType::OtherMouseDragged:
       modifiers |= EVENTFLAG_MIDDLE_MOUSE_BUTTON;
+      break;
+    case EventType::KeyDown:
+    case EventType::KeyUp:
+    case EventType::FlagsChanged:
+      if (isKeyPadEvent(event))
+        modifiers |= EVENTFLAG_IS_KEY_PAD;
+      // What a keypad key's native code types depends on it.
+      if (event.modifierFlags & platform::desktop::kEventModifierFlagNumLock)
+        modifiers |= EVENTFLAG_NUM_LOCK_ON;
       break;
     default:
       break;
@@ -247,6 +258,8 @@ void BrowserOpenGLView::removeWheelMonitor() {
 }
 
 void BrowserOpenGLView::becomeFirstResponder() {
+  // The desktop's input method starts reading the view's keys.
+  inputContext();
   if (CefRefPtr<CefBrowser> browser = getBrowser())
     browser->GetHost()->SendFocusEvent(true);
 }
@@ -254,32 +267,6 @@ void BrowserOpenGLView::becomeFirstResponder() {
 void BrowserOpenGLView::resignFirstResponder() {
   if (CefRefPtr<CefBrowser> browser = getBrowser())
     browser->GetHost()->SendFocusEvent(false);
-}
-
-void BrowserOpenGLView::setMarkedText(const std::string& text, int cursor) {
-  CefRefPtr<CefBrowser> browser = getBrowser();
-  if (!browser)
-    return;
-  if (text.empty()) {
-    browser->GetHost()->ImeCancelComposition();
-    return;
-  }
-  const int length = static_cast<int>(CefString(text).ToString16().size());
-  CefCompositionUnderline underline;
-  underline.range = CefRange(0, length);
-  browser->GetHost()->ImeSetComposition(text, {underline}, CefRange(), CefRange(cursor, cursor));
-}
-
-void BrowserOpenGLView::insertText(const std::string& text) {
-  if (CefRefPtr<CefBrowser> browser = getBrowser())
-    browser->GetHost()->ImeCommitText(text, CefRange(), 0);
-}
-
-void BrowserOpenGLView::ChangeCompositionRange(const CefRange&, const std::vector<CefRect>& character_bounds) {
-  if (character_bounds.empty())
-    return;
-  const CefRect& first = character_bounds.front();
-  setTextInputRect(Rect{{double(first.x), double(first.y)}, {double(first.width), double(first.height)}});
 }
 
 void BrowserOpenGLView::reshape() {

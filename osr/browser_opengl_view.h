@@ -1,15 +1,18 @@
 // The view a windowless browser is drawn in, and its only source of input:
-// the desktop's mouse, wheel and focus become the browser host's events,
+// the desktop's mouse, wheel, focus and keys become the browser host's events,
 // in the page's logical coordinates, with the popup widget's offset where
 // the renderer moved the popup to fit. Main thread.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "include/cef_browser.h"
+#include "osr/text_input_client_osr_mac.h"
 #include "platform/desktop/opengl_view.h"
 #include "platform/desktop/scroll_monitor.h"
+#include "platform/desktop/text_input_context.h"
 
 namespace client {
 
@@ -69,9 +72,28 @@ class BrowserOpenGLView : public platform::desktop::OpenGLView {
   // The browser drawn here goes with the window that holds the view, as a
   // windowed browser goes with its own view.
   void viewWillTearDown() override;
-  // The input method's text, to the browser asked for on each use.
-  void setMarkedText(const std::string& text, int cursor) override;
-  void insertText(const std::string& text) override;
+
+  // Keys (browser_opengl_view_keys.cc): a key down goes through the
+  // input method, which decides what the browser gets; a key up and a
+  // modifier's release go to the browser as they are, a modifier's press
+  // not at all.
+  void keyDown(const platform::desktop::Event& event) override;
+  void keyUp(const platform::desktop::Event& event) override;
+  void flagsChanged(const platform::desktop::Event& event) override;
+  void getKeyEvent(CefKeyEvent& key_event, const platform::desktop::Event& event) const;
+  static bool isKeyUpEvent(const platform::desktop::Event& event);
+  static bool isKeyPadEvent(const platform::desktop::Event& event);
+  // Made on first use, with its client; kept until the view goes.
+  platform::desktop::TextInputContext* inputContext();
+
+  // The edit actions, on the browser's focused frame.
+  void undo();
+  void redo();
+  void cut();
+  void copy();
+  void paste();
+  void delete_();  // Cocoa's delete:, a word C++ keeps for itself.
+  void selectAll();
 
   // Where the browser shows the composition's characters (logical view
   // pixels): the input method shows its choices beside the first.
@@ -83,6 +105,7 @@ class BrowserOpenGLView : public platform::desktop::OpenGLView {
  private:
   void removeWheelMonitor();
   void sendMouseClick(const platform::desktop::Event& event, cef_mouse_button_type_t type, bool is_up);
+  void onFocusedFrame(void (CefFrame::*action)());
 
   BrowserWindowOsrMac* browser_window_;
   OsrRenderer* renderer_;
@@ -93,6 +116,9 @@ class BrowserOpenGLView : public platform::desktop::OpenGLView {
   bool rotating_ = false;
   bool was_last_mouse_down_on_view_ = false;
   float device_scale_factor_ = 1.0f;
+  // The client goes after the context that calls it.
+  std::unique_ptr<CefTextInputClientOSRMac> text_input_client_;
+  std::unique_ptr<platform::desktop::TextInputContext> text_input_context_osr_mac_;
 };
 
 }  // namespace client

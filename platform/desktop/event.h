@@ -6,6 +6,8 @@
 
 #include "platform/desktop/geometry.h"
 
+typedef union _GdkEvent GdkEvent;
+
 namespace platform::desktop {
 
 class Window;
@@ -26,6 +28,8 @@ enum class EventType {
   MouseEntered,
   MouseExited,
   ScrollWheel,
+  // A modifier key went down or up; `modifierFlags` are as they are after.
+  FlagsChanged,
 };
 
 // Where a scroll gesture is (Cocoa's values); none for classic wheels.
@@ -43,6 +47,11 @@ constexpr unsigned kEventModifierFlagShift = 1u << 17;
 constexpr unsigned kEventModifierFlagControl = 1u << 18;
 constexpr unsigned kEventModifierFlagOption = 1u << 19;
 constexpr unsigned kEventModifierFlagCommand = 1u << 20;
+// The key is on the numeric keypad.
+constexpr unsigned kEventModifierFlagNumericPad = 1u << 21;
+// Num Lock is on: Cocoa has no such flag, the keyboards it serves no such
+// key; here the keypad's keys type digits only with it.
+constexpr unsigned kEventModifierFlagNumLock = 1u << 24;
 
 struct Event {
   EventType type = EventType::KeyDown;
@@ -61,6 +70,12 @@ struct Event {
   double scrollingDeltaX = 0;
   double scrollingDeltaY = 0;
   EventPhase phase = kEventPhaseNone;
+  // Keys from the keyboard: the text of the key without Control or Alt,
+  // the keyboard's own code for the key (X's keycode), and the GDK event
+  // the desktop's input method reads (valid while the event is handled).
+  std::string charactersIgnoringModifiers{};
+  int nativeKeyCode = 0;
+  const GdkEvent* gdkEvent = nullptr;
 };
 
 }  // namespace platform::desktop

@@ -28,10 +28,6 @@ gboolean Draw(GtkWidget* widget, cairo_t*, gpointer view) {
 
 void Allocated(GtkWidget*, GdkRectangle*, gpointer view) { Of(view)->reshape(); }
 
-void Committed(GtkIMContext*, gchar* text, gpointer view) { Of(view)->insertText(text); }
-
-void PreeditChanged(GtkIMContext*, gpointer view) { Of(view)->onPreeditChanged(); }
-
 void ScaleChanged(GObject*, GParamSpec*, gpointer view) { Of(view)->windowDidChangeBackingProperties(); }
 
 unsigned FlagsOf(guint state) {
@@ -46,6 +42,8 @@ unsigned FlagsOf(guint state) {
     flags |= kEventModifierFlagOption;
   if (state & (GDK_META_MASK | GDK_SUPER_MASK))
     flags |= kEventModifierFlagCommand;
+  if (state & GDK_MOD2_MASK)
+    flags |= kEventModifierFlagNumLock;
   return flags;
 }
 
@@ -97,15 +95,12 @@ OpenGLView::OpenGLView(const Rect& frame) : View(frame) {
   setContentWidget(area_);
   // The desktop's input method, as the user chose it.
   input_method_ = gtk_im_multicontext_new();
-  g_signal_connect(input_method_, "commit", G_CALLBACK(Committed), this);
-  g_signal_connect(input_method_, "preedit-changed", G_CALLBACK(PreeditChanged), this);
 }
 
 OpenGLView::~OpenGLView() {
   if (area_)
     g_signal_handlers_disconnect_by_data(area_, this);
   if (input_method_) {
-    g_signal_handlers_disconnect_by_data(input_method_, this);
     gtk_im_context_set_client_window(input_method_, nullptr);
     g_object_unref(input_method_);
   }
@@ -123,21 +118,6 @@ void OpenGLView::onRealize() {
 void OpenGLView::onUnrealize() {
   context_.reset();
   gtk_im_context_set_client_window(input_method_, nullptr);
-}
-
-void OpenGLView::onPreeditChanged() {
-  gchar* text = nullptr;
-  gint cursor = 0;
-  gtk_im_context_get_preedit_string(input_method_, &text, nullptr, &cursor);
-  setMarkedText(text ? text : "", cursor);
-  g_free(text);
-}
-
-void OpenGLView::setTextInputRect(const Rect& rect) {
-  if (!input_method_)
-    return;
-  const GdkRectangle area = {int(rect.origin.x), int(rect.origin.y), int(rect.size.width), int(rect.size.height)};
-  gtk_im_context_set_cursor_location(input_method_, &area);
 }
 
 double OpenGLView::backingScaleFactor() const { return area_ ? gtk_widget_get_scale_factor(area_) : 1.0; }
@@ -299,7 +279,7 @@ void OpenGLView::onGdkEvent(const GdkEvent* event) {
       break;
     case GDK_KEY_PRESS:
     case GDK_KEY_RELEASE:
-      gtk_im_context_filter_keypress(input_method_, const_cast<GdkEventKey*>(&event->key));
+      onKeyEvent(event);
       break;
     case GDK_FOCUS_CHANGE:
       if (event->focus_change.in) {

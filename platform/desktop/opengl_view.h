@@ -65,14 +65,17 @@ class OpenGLView : public View {
   virtual void scrollWheel(const Event&) {}
   virtual void becomeFirstResponder() {}
   virtual void resignFirstResponder() {}
-  // The input method (Cocoa's text-input client): the text it has composed
-  // so far with the cursor `cursor` characters into it (empty: composing
-  // ended without text), and the text it has committed.
-  virtual void setMarkedText(const std::string&, int) {}
-  virtual void insertText(const std::string&) {}
-  // Where the text being composed is, in top-left view points, so that the
-  // input method shows its choices beside it.
-  void setTextInputRect(const Rect& rect);
+  // Keys of the view: a modifier key's press and release is a flags change
+  // (modifierFlags as they are after it), any other key's a key down or up.
+  virtual void keyDown(const Event&) {}
+  virtual void keyUp(const Event&) {}
+  virtual void flagsChanged(const Event&) {}
+  // The desktop's input method of the view, for its text-input context;
+  // null without a display.
+  GtkIMContext* inputMethod() const { return input_method_; }
+  // Whether X's keycode is the keypad's clear key (its middle key without
+  // Num Lock) with Shift and Num Lock as given.
+  static bool isKeypadClearKey(int nativeKeyCode, bool shift, bool numLock);
   // The view's size on the display has changed (Cocoa's reshape).
   virtual void reshape() {}
   // The view needs its picture again; its context exists.
@@ -84,13 +87,15 @@ class OpenGLView : public View {
   void onRealize();
   void onUnrealize();
   void onGdkEvent(const GdkEvent* event);
-  void onPreeditChanged();
 
  protected:
   ~OpenGLView() override;
 
  private:
   Event eventFrom(const GdkEvent* event, EventType type) const;
+  // opengl_view_keys.cc
+  void onKeyEvent(const GdkEvent* event);
+  Event keyEventFrom(const GdkEvent* event);
 
   GtkWidget* area_ = nullptr;
   GtkIMContext* input_method_ = nullptr;
@@ -98,6 +103,7 @@ class OpenGLView : public View {
   unsigned buttons_ = 0;  // GDK button masks held.
   int click_count_ = 0;
   unsigned last_press_time_ = 0;
+  bool caps_lock_turned_on_ = false;  // By the Caps Lock press held now.
 };
 
 }  // namespace platform::desktop

@@ -1287,7 +1287,9 @@ void BrowserImpl::SendKeyEvent(const CefKeyEvent& event) {
     if (self->closed_)
       return;
     if (event.type == KEYEVENT_CHAR) {
-      self->OnCharacterSent(event);
+      CefKeyEvent character = event;
+      character.windows_key_code = WindowsKeyCodeOf(event);
+      self->OnCharacterSent(character);
       return;
     }
     GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(self->web_view_));

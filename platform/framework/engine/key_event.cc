@@ -39,6 +39,8 @@ constexpr KeyCode kKeyCodes[] = {
     {GDK_KEY_braceleft, 0xDB},     {GDK_KEY_backslash, 0xDC},    {GDK_KEY_bar, 0xDC},
     {GDK_KEY_bracketright, 0xDD},  {GDK_KEY_braceright, 0xDD},   {GDK_KEY_apostrophe, 0xDE},
     {GDK_KEY_quotedbl, 0xDE},
+    // The keypad's middle key without Num Lock clears, as on Windows.
+    {GDK_KEY_KP_Begin, 0x0C},
 };
 
 // 0 for a key the framework has no code for.
@@ -148,6 +150,18 @@ GdkModifierType StateOf(uint32_t modifiers) {
   return static_cast<GdkModifierType>(state);
 }
 
+// The key `native_key_code` (X's keycode) stands for with the event's
+// modifiers, Num Lock among them, as the keyboard would type it.
+unsigned KeyvalOfNativeKeyCode(const CefKeyEvent& key, GdkKeymap* keymap) {
+  guint keyval = GDK_KEY_VoidSymbol;
+  if (!gdk_keymap_translate_keyboard_state(keymap, static_cast<guint>(key.native_key_code), StateOf(key.modifiers), 0,
+                                           &keyval, nullptr, nullptr, nullptr))
+    return GDK_KEY_VoidSymbol;
+  return keyval;
+}
+
+bool GivenByNativeKeyCodeOnly(const CefKeyEvent& key) { return !key.windows_key_code && key.native_key_code > 0; }
+
 char16_t Utf16Of(gunichar character) { return character > 0xFFFF ? 0 : static_cast<char16_t>(character); }
 
 }  // namespace
@@ -168,6 +182,12 @@ CefKeyEvent KeyEventOf(const GdkEventKey& event, cef_key_event_type_t type, bool
   return key;
 }
 
+int WindowsKeyCodeOf(const CefKeyEvent& key) {
+  if (!GivenByNativeKeyCodeOnly(key))
+    return key.windows_key_code;
+  return WindowsKeyCodeOfKeyval(KeyvalOfNativeKeyCode(key, gdk_keymap_get_for_display(gdk_display_get_default())));
+}
+
 GdkEvent* NewGdkKeyEvent(const CefKeyEvent& key, GdkWindow* window) {
   if (key.type == KEYEVENT_CHAR || !window)
     return nullptr;
@@ -177,9 +197,12 @@ GdkEvent* NewGdkKeyEvent(const CefKeyEvent& key, GdkWindow* window) {
   gdk_key.send_event = TRUE;
   gdk_key.time = GDK_CURRENT_TIME;
   gdk_key.state = StateOf(key.modifiers);
-  const bool printable = key.character >= 0x20 && key.character != 0x7F;
-  gdk_key.keyval = printable ? gdk_unicode_to_keyval(key.character) : KeyvalOfWindowsKeyCode(key.windows_key_code);
   GdkDisplay* display = gdk_window_get_display(window);
+  const bool printable = key.character >= 0x20 && key.character != 0x7F;
+  if (GivenByNativeKeyCodeOnly(key))
+    gdk_key.keyval = KeyvalOfNativeKeyCode(key, gdk_keymap_get_for_display(display));
+  else
+    gdk_key.keyval = printable ? gdk_unicode_to_keyval(key.character) : KeyvalOfWindowsKeyCode(key.windows_key_code);
   gdk_key.hardware_keycode = static_cast<guint16>(key.native_key_code);
   GdkKeymapKey* entries = nullptr;
   gint count = 0;

@@ -2,6 +2,7 @@
 // handler as paints of the view's size and scale, follows resizes and
 // hiding, comes no faster than the frame rate, and the host's mouse reaches
 // the page.
+#include <gdk/gdk.h>
 #include <gtest/gtest.h>
 
 #include "include/cef_client.h"
@@ -316,6 +317,47 @@ TEST_F(WindowlessTest, TheHostsInputMethodComposesInTheFocusedFieldAndCommits) {
   host->ImeFinishComposingText(false);
   EXPECT_TRUE(client_->WaitFor("title composed hao"));
   EXPECT_EQ(client_->Evaluate("field.value"), "你hao");
+}
+
+// X's keycode of a key the display's keyboard has.
+int KeycodeOf(unsigned keyval) {
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  int keycode = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys, &count) &&
+      count > 0)
+    keycode = static_cast<int>(keys[0].keycode);
+  g_free(keys);
+  return keycode;
+}
+
+TEST_F(WindowlessTest, AKeyGivenByItsNativeCodeAloneIsTheKeyThatCodeStandsFor) {
+  CefRefPtr<CefBrowser> browser = Open("<input id=field autofocus>");
+  ASSERT_TRUE(browser);
+  browser->GetHost()->SendFocusEvent(true);
+  EXPECT_EQ(Eventually("document.activeElement.id", "field"), "field");
+  const struct {
+    unsigned keyval;
+    uint32_t modifiers;
+  } keys[] = {
+      {GDK_KEY_a, 0},
+      {GDK_KEY_a, EVENTFLAG_SHIFT_DOWN},
+      // The keypad's middle key types its digit with Num Lock only.
+      {GDK_KEY_KP_5, EVENTFLAG_IS_KEY_PAD | EVENTFLAG_NUM_LOCK_ON},
+      {GDK_KEY_KP_5, EVENTFLAG_IS_KEY_PAD},
+      {GDK_KEY_BackSpace, 0},
+  };
+  for (const auto& key : keys) {
+    CefKeyEvent event;
+    event.type = KEYEVENT_KEYDOWN;
+    event.native_key_code = KeycodeOf(key.keyval);
+    ASSERT_NE(event.native_key_code, 0);
+    event.modifiers = key.modifiers;
+    browser->GetHost()->SendKeyEvent(event);
+    event.type = KEYEVENT_KEYUP;
+    browser->GetHost()->SendKeyEvent(event);
+  }
+  EXPECT_EQ(Eventually("field.value", "aA"), "aA");
 }
 
 TEST_F(WindowlessTest, TheCursorFollowsWhatThePointerIsOver) {
