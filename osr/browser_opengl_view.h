@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "include/cef_browser.h"
+#include "include/cef_drag_handler.h"
 #include "platform/desktop/opengl_view.h"
 
 namespace client {
@@ -71,6 +72,27 @@ class BrowserOpenGLView : public platform::desktop::OpenGLView {
   // pixels): the input method shows its choices beside the first.
   void ChangeCompositionRange(const CefRange& range, const std::vector<CefRect>& character_bounds);
 
+  // Drag and drop (browser_opengl_view_drag.cc). Operations are the
+  // framework's bits, which are the desktop's.
+  // Begins a system drag of `drag_data` from `point` (top-left view points).
+  bool startDragging(CefRefPtr<CefDragData> drag_data, cef_drag_operations_mask_t allowed_ops,
+                     const platform::desktop::Point& point);
+  void setCurrentDragOp(cef_drag_operations_mask_t op) { current_drag_op_ = op; }
+  // The targets the drag offers; no data yet.
+  std::vector<std::string> fillPasteboard();
+  void resetDragDrop();
+  // A mouse event at the drag's place and the keyboard's modifiers.
+  CefMouseEvent getMouseEvent(const DraggingInfo& info) const;
+  static void populateDropData(CefRefPtr<CefDragData> data, const DraggingInfo& info);
+  // OpenGLView
+  std::string provideDataForType(const std::string& type) override;
+  std::string namesOfPromisedFilesDroppedAtDestination(const std::string& folder) override;
+  void draggedImageEndedAt(const platform::desktop::Point& screen_point, unsigned operation) override;
+  unsigned draggingEntered(const DraggingInfo& info) override;
+  unsigned draggingUpdated(const DraggingInfo& info) override;
+  void draggingExited() override;
+  bool performDragOperation(const DraggingInfo& info) override;
+
  private:
   void sendMouseClick(const platform::desktop::Event& event, cef_mouse_button_type_t type, bool is_up);
 
@@ -81,6 +103,10 @@ class BrowserOpenGLView : public platform::desktop::OpenGLView {
   bool rotating_ = false;
   bool was_last_mouse_down_on_view_ = false;
   float device_scale_factor_ = 1.0f;
+  CefRefPtr<CefDragData> current_drag_data_;
+  cef_drag_operations_mask_t current_drag_op_ = DRAG_OPERATION_NONE;
+  cef_drag_operations_mask_t current_allowed_ops_ = DRAG_OPERATION_NONE;
+  std::string fileUTI_;  // The dragged file's MIME type; empty: no file.
 };
 
 }  // namespace client
