@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "osr/browser_opengl_view.h"
 #include "osr/browser_window_osr_mac.h"
 #include "platform/desktop/window.h"
 #include "shell/main_message_loop_std.h"
@@ -102,13 +103,15 @@ class DropTarget {
   ~DropTarget() { gtk_widget_destroy(window_); }
   GtkWidget* widget() const { return widget_; }
 
+  bool hovered = false;
   std::vector<std::string> offered;
   std::string suggested;  // The direct-save name the source gave.
   std::map<std::string, std::string> received;
   bool finished = false;
 
  private:
-  static gboolean Motion(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer) {
+  static gboolean Motion(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer self) {
+    static_cast<DropTarget*>(self)->hovered = true;
     gdk_drag_status(context, GDK_ACTION_COPY, time);
     return TRUE;
   }
@@ -216,7 +219,6 @@ class BrowserWindowOsrDragTest : public testing::Test {
   void Open(const std::string& body) {
     http_.Set("/page.html", {200, "text/html",
                              "<html><body style='margin:0' onload=\"document.title='ready'\">" + body +
-                                 "<script>addEventListener('dragend', () => document.title = 'dragend');</script>"
                                  "</body></html>"});
     window_ = new Window(Rect{{100, 300}, {400, 300}}, platform::desktop::kWindowStyleMaskBorderless);
     window_->makeKeyAndOrderFront();
@@ -253,7 +255,7 @@ constexpr char kLink[] =
     "<a href='/target.html' title='The target' style='position:absolute;left:0;top:0;font-size:60px'>target</a>";
 
 TEST_F(BrowserWindowOsrDragTest, ALinkDraggedOutOfThePageBringsItsAddressAndTitle) {
-  Open(kLink);
+  Open(std::string(kLink) + "<script>addEventListener('dragend', () => document.title = 'dragend');</script>");
   DropTarget target({"text/uri-list", "_NETSCAPE_URL", "org.CEF.drag-dummy-type"});
   ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return Placed(target.widget()); }));
   ASSERT_TRUE(DragUntil(View(), target.widget(), [&] { return target.finished; }));
@@ -265,6 +267,62 @@ TEST_F(BrowserWindowOsrDragTest, ALinkDraggedOutOfThePageBringsItsAddressAndTitl
   for (const std::string& offered : target.offered)
     EXPECT_NE(offered, "XdndDirectSave0");
   EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.Saw("dragend"); }));
+}
+
+// Where (x, y) inside `widget` is on the display.
+std::vector<std::string> Place(GtkWidget* widget, int x, int y) {
+  int origin_x = 0, origin_y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(widget), &origin_x, &origin_y);
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(widget, &allocation);
+  if (!gtk_widget_get_has_window(widget))
+    origin_x += allocation.x, origin_y += allocation.y;
+  return {"mousemove", std::to_string(origin_x + x), std::to_string(origin_y + y), "sleep", "0.1"};
+}
+
+// The desktop reports a drag's end with one operation; a receiver that
+// answers move and copy together is taken as copying.
+TEST_F(BrowserWindowOsrDragTest, TheEndOfADragOutTellsThePageItsOperationMoveAndCopyAsCopy) {
+  Open(std::string(kLink) +
+       "<script>addEventListener('dragend', e => document.title = 'ended ' + e.dataTransfer.dropEffect);</script>");
+  struct Case {
+    unsigned operation;
+    const char* heard;
+  } cases[] = {{DRAG_OPERATION_MOVE | DRAG_OPERATION_COPY, "ended copy"}, {DRAG_OPERATION_MOVE, "ended move"}};
+  auto* view = static_cast<client::BrowserOpenGLView*>(browser_window_->GetWindowHandle());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.heard);
+    recorder_.titles.clear();
+    DropTarget target({"text/uri-list"});
+    ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return Placed(target.widget()); }));
+    // The button stays down over the receiver while the view says the
+    // drag ended.
+    bool over = false;
+    for (int attempt = 0; attempt < 3 && !over; ++attempt) {
+      std::vector<std::string> hold = Place(View(), 10, 10);
+      hold.insert(hold.end(), {"mousedown", "1"});
+      for (int step = 1; step <= 4; ++step) {
+        const std::vector<std::string> move = Place(View(), 10 + 20 * step, 10 + 10 * step);
+        hold.insert(hold.end(), move.begin(), move.end());
+      }
+      for (int step = 0; step < 3; ++step) {
+        const std::vector<std::string> move = Place(target.widget(), 50 + 10 * step, 50);
+        hold.insert(hold.end(), move.begin(), move.end());
+      }
+      ASSERT_TRUE(test_support::RunXdotool(hold));
+      over = test_support::RunMainLoopUntil([&] { return target.hovered; }, std::chrono::seconds(5));
+      if (!over) {
+        ASSERT_TRUE(test_support::RunXdotool({"mouseup", "1"}));
+      }
+    }
+    ASSERT_TRUE(over);
+    view->draggedImageEndedAt(platform::desktop::Point{0, 0}, c.operation);
+    EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.Saw(c.heard); }));
+    ASSERT_TRUE(test_support::RunXdotool({"mouseup", "1"}));
+    ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return target.finished; }));
+    // The page heard the end once.
+    EXPECT_EQ(recorder_.titles.back(), c.heard);
+  }
 }
 
 TEST_F(BrowserWindowOsrDragTest, AnImageDraggedOutIsSavedWhereTheReceiverAsks) {

@@ -27,7 +27,9 @@ constexpr char kScript[] = R"JS((() => {
   const ALLOWED = {none: 0, copy: 1, link: 2, move: 16, copyLink: 3, copyMove: 17, linkMove: 18, all: EVERY,
                    uninitialized: EVERY};
   const OPERATION = {copy: 1, link: 2, move: 16};
+  const EFFECT = {1: 'copy', 2: 'link', 16: 'move'};
   let source = null;
+  let sourceTransfer = null;
   let over = null;
   let incoming = null;
 
@@ -90,6 +92,7 @@ constexpr char kScript[] = R"JS((() => {
     // WebKit's own drag cannot leave a window off the screen.
     event.preventDefault();
     source = event.target;
+    sourceTransfer = transfer;
     const send = () => window.webkit.messageHandlers.tilloraDrag.postMessage(drag);
     const address = image && (image.currentSrc || image.src);
     if (!address)
@@ -134,12 +137,15 @@ constexpr char kScript[] = R"JS((() => {
       fire('drop', document.elementFromPoint(x, y) || over || document.documentElement, x, y, incoming);
       incoming = over = null;
     },
-    end(x, y) {
+    end(x, y, op) {
       if (!source)
         return;
       const element = source;
-      source = null;
-      fire('dragend', element, x, y, new DataTransfer());
+      const transfer = sourceTransfer;
+      source = sourceTransfer = null;
+      // One operation ended the drag; anything else took nothing.
+      transfer.dropEffect = EFFECT[op] || 'none';
+      fire('dragend', element, x, y, transfer);
     },
   };
 })();)JS";
@@ -269,18 +275,17 @@ void OffscreenDrag::TargetDrop(const CefMouseEvent& event) {
   Call("tilloraDrag.drop(x, y)", g_variant_dict_end(&arguments), false);
 }
 
-// The page's dragend cannot say the operation: WebKit keeps the drop effect
-// of a data transfer that no drag of its own made at "none".
-void OffscreenDrag::SourceEndedAt(int x, int y, cef_drag_operations_mask_t) {
+void OffscreenDrag::SourceEndedAt(int x, int y, cef_drag_operations_mask_t op) {
   GVariantDict arguments;
   g_variant_dict_init(&arguments, nullptr);
   g_variant_dict_insert(&arguments, "x", "i", x);
   g_variant_dict_insert(&arguments, "y", "i", y);
-  Call("tilloraDrag.end(x, y)", g_variant_dict_end(&arguments), false);
+  g_variant_dict_insert(&arguments, "op", "i", static_cast<int>(op));
+  Call("tilloraDrag.end(x, y, op)", g_variant_dict_end(&arguments), false);
 }
 
 // A drag whose end was reported has had its dragend already.
-void OffscreenDrag::SourceSystemDragEnded() { Call("tilloraDrag.end(0, 0)", nullptr, false); }
+void OffscreenDrag::SourceSystemDragEnded() { Call("tilloraDrag.end(0, 0, 0)", nullptr, false); }
 
 void OffscreenDrag::OnDragStarted(WebKitJavascriptResult* message) {
   JSCValue* drag = webkit_javascript_result_get_js_value(message);

@@ -119,7 +119,8 @@ class WindowlessDragTest : public testing::Test {
 
 constexpr char kEndListener[] =
     "<script>window.heard = [];"
-    "addEventListener('dragend', e => heard.push(e.type + ' ' + e.target.id + ' ' + e.clientX + ',' + e.clientY));"
+    "addEventListener('dragend', e => heard.push(e.type + ' ' + e.target.id + ' ' + e.clientX + ',' + e.clientY + ' ' +"
+    "  e.dataTransfer.dropEffect));"
     "</script>";
 
 TEST_F(WindowlessDragTest, ALinkDraggedOutCarriesItsAddressAndTitleAndEndsWithTheHostsOperation) {
@@ -141,7 +142,7 @@ TEST_F(WindowlessDragTest, ALinkDraggedOutCarriesItsAddressAndTitleAndEndsWithTh
 
   browser->GetHost()->DragSourceEndedAt(200, 150, DRAG_OPERATION_COPY);
   browser->GetHost()->DragSourceSystemDragEnded();
-  const char* ended = R"(["dragend link 200,150"])";
+  const char* ended = R"(["dragend link 200,150 copy"])";
   EXPECT_EQ(Eventually("JSON.stringify(heard)", ended), ended);
 }
 
@@ -152,7 +153,7 @@ TEST_F(WindowlessDragTest, ADragTheHostRefusesEndsInThePageAtOnce) {
       std::string(kEndListener));
   ASSERT_TRUE(browser);
   ASSERT_TRUE(DragFrom(browser, 40, 50));
-  const char* ended = R"(["dragend link 0,0"])";
+  const char* ended = R"(["dragend link 0,0 none"])";
   EXPECT_EQ(Eventually("JSON.stringify(heard)", ended), ended);
 }
 
