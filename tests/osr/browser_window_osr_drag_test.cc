@@ -255,7 +255,10 @@ constexpr char kLink[] =
     "<a href='/target.html' title='The target' style='position:absolute;left:0;top:0;font-size:60px'>target</a>";
 
 TEST_F(BrowserWindowOsrDragTest, ALinkDraggedOutOfThePageBringsItsAddressAndTitle) {
-  Open(std::string(kLink) + "<script>addEventListener('dragend', () => document.title = 'dragend');</script>");
+  Open(std::string(kLink) +
+       "<button id=button style='position:absolute;left:200px;top:200px;width:100px;height:50px'"
+       " onclick=\"document.title='clicked'\"></button>"
+       "<script>addEventListener('dragend', () => document.title = 'dragend');</script>");
   DropTarget target({"text/uri-list", "_NETSCAPE_URL", "org.CEF.drag-dummy-type"});
   ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return Placed(target.widget()); }));
   ASSERT_TRUE(DragUntil(View(), target.widget(), [&] { return target.finished; }));
@@ -267,6 +270,9 @@ TEST_F(BrowserWindowOsrDragTest, ALinkDraggedOutOfThePageBringsItsAddressAndTitl
   for (const std::string& offered : target.offered)
     EXPECT_NE(offered, "XdndDirectSave0");
   EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.Saw("dragend"); }));
+  // The page is not left holding the button the drag began with.
+  ASSERT_TRUE(test_support::ClickInWidget(View(), 250, 225));
+  EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.Saw("clicked"); }));
 }
 
 // Where (x, y) inside `widget` is on the display.
@@ -348,6 +354,24 @@ TEST_F(BrowserWindowOsrDragTest, TextDroppedOnTheViewReachesThePagesDropHandler)
   DragSource source("text/plain", "dropped words");
   ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return Placed(source.widget()); }));
   EXPECT_TRUE(DragUntil(source.widget(), View(), [&] { return recorder_.Saw("drop dropped words"); }));
+}
+
+TEST_F(BrowserWindowOsrDragTest, LocalFilesDroppedOnTheViewReachThePageThoseMissingLeftOut) {
+  Open("<div id=zone style='position:absolute;left:0;top:0;width:400px;height:300px'></div><script>"
+       "zone.ondragover = e => e.preventDefault();"
+       "zone.ondrop = async e => { e.preventDefault(); const files = [...e.dataTransfer.files];"
+       "  const texts = await Promise.all(files.map(f => f.text()));"
+       "  document.title = 'files ' + files.map((f, i) => f.name + '=' + texts[i]).join(' '); };"
+       "</script>");
+  test_support::TempDir folder;
+  test_support::WriteFile(folder.Child("present.txt"), "here");
+  gchar* present = g_filename_to_uri(folder.Child("present.txt").c_str(), nullptr, nullptr);
+  gchar* missing = g_filename_to_uri(folder.Child("missing.txt").c_str(), nullptr, nullptr);
+  DragSource source("text/uri-list", std::string(missing) + "\r\n" + present + "\r\n");
+  g_free(present);
+  g_free(missing);
+  ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return Placed(source.widget()); }));
+  EXPECT_TRUE(DragUntil(source.widget(), View(), [&] { return recorder_.Saw("files present.txt=here"); }));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include <string>
+#include <vector>
 
 #include "include/cef_client.h"
 #include "platform/framework/engine/drag_data_value.h"
@@ -103,8 +104,12 @@ constexpr char kScript[] = R"JS((() => {
   });
 
   globalThis.tilloraDrag = {
-    enter(text, url, html, ops) {
+    enter(text, url, html, files, ops) {
       incoming = new DataTransfer();
+      for (const file of Object.values(files)) {
+        const bytes = Uint8Array.from(atob(file.bytes), (c) => c.charCodeAt(0));
+        incoming.items.add(new File([bytes], file.name));
+      }
       if (text)
         incoming.setData('text/plain', text);
       if (url)
@@ -207,6 +212,34 @@ std::string Decoded(const std::string& base64) {
   return decoded;
 }
 
+// The files dragged in, as the page's File objects are made of: their base
+// names and their bytes, in their order (the page's scripts take numbers
+// and strings in dictionaries only). A file that cannot be read is left out.
+void AddFiles(GVariantDict* arguments, CefRefPtr<CefDragData> data) {
+  std::vector<CefString> paths;
+  data->GetFileNames(paths);
+  GVariantDict files;
+  g_variant_dict_init(&files, nullptr);
+  int index = 0;
+  for (const CefString& path : paths) {
+    gchar* bytes = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents(path.ToString().c_str(), &bytes, &length, nullptr))
+      continue;
+    gchar* name = g_path_get_basename(path.ToString().c_str());
+    gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(bytes), length);
+    GVariantDict file;
+    g_variant_dict_init(&file, nullptr);
+    g_variant_dict_insert(&file, "name", "s", name);
+    g_variant_dict_insert(&file, "bytes", "s", encoded);
+    g_variant_dict_insert_value(&files, std::to_string(index++).c_str(), g_variant_dict_end(&file));
+    g_free(encoded);
+    g_free(name);
+    g_free(bytes);
+  }
+  g_variant_dict_insert_value(arguments, "files", g_variant_dict_end(&files));
+}
+
 CefRefPtr<CefRenderHandler> RenderHandlerOf(CefBrowser* browser) {
   CefRefPtr<CefBrowserHost> host = browser->GetHost();
   CefRefPtr<CefClient> client = host ? host->GetClient() : nullptr;
@@ -252,8 +285,9 @@ void OffscreenDrag::TargetEnter(CefRefPtr<CefDragData> data, const CefMouseEvent
   g_variant_dict_insert(&arguments, "text", "s", data->GetFragmentText().ToString().c_str());
   g_variant_dict_insert(&arguments, "url", "s", data->GetLinkURL().ToString().c_str());
   g_variant_dict_insert(&arguments, "html", "s", data->GetFragmentHtml().ToString().c_str());
+  AddFiles(&arguments, data);
   g_variant_dict_insert(&arguments, "ops", "i", static_cast<int>(allowed));
-  Call("tilloraDrag.enter(text, url, html, ops)", g_variant_dict_end(&arguments), false);
+  Call("tilloraDrag.enter(text, url, html, files, ops)", g_variant_dict_end(&arguments), false);
 }
 
 void OffscreenDrag::TargetOver(const CefMouseEvent& event, cef_drag_operations_mask_t allowed) {
