@@ -33,6 +33,7 @@ constexpr char kScript[] = R"JS((() => {
   let sourceTransfer = null;
   let over = null;
   let incoming = null;
+  let accepted = false;
 
   const elementOf = (node) => node && (node.nodeType === Node.ELEMENT_NODE ? node : node.parentElement);
   const fileNameOf = (address) => {
@@ -118,6 +119,7 @@ constexpr char kScript[] = R"JS((() => {
         incoming.setData('text/html', html);
       incoming.effectAllowed = allowedOf(ops);
       over = null;
+      accepted = false;
     },
     over(x, y, ops) {
       if (!incoming)
@@ -129,7 +131,8 @@ constexpr char kScript[] = R"JS((() => {
         over = element;
         fire('dragenter', element, x, y, incoming);
       }
-      return fire('dragover', element, x, y, incoming) ? OPERATION[effectOf(ops)] || 0 : 0;
+      accepted = fire('dragover', element, x, y, incoming);
+      return accepted ? OPERATION[effectOf(ops)] || 0 : 0;
     },
     leave() {
       if (incoming && over)
@@ -139,7 +142,11 @@ constexpr char kScript[] = R"JS((() => {
     drop(x, y) {
       if (!incoming)
         return;
-      fire('drop', document.elementFromPoint(x, y) || over || document.documentElement, x, y, incoming);
+      // Only where the page said it takes the drop does it get one.
+      if (accepted)
+        fire('drop', document.elementFromPoint(x, y) || over || document.documentElement, x, y, incoming);
+      else if (over)
+        fire('dragleave', over, x, y, incoming);
       incoming = over = null;
     },
     end(x, y, op) {

@@ -217,6 +217,26 @@ TEST_F(WindowlessDragTest, TextDraggedInReachesThePagesDropHandlerWhereItFalls) 
   EXPECT_EQ(Eventually("JSON.stringify(heard)", dropped), dropped);
 }
 
+TEST_F(WindowlessDragTest, ADropWhereThePageTakesNoneIsNoDrop) {
+  CefRefPtr<CefBrowser> browser = Open(kDropZone);
+  ASSERT_TRUE(browser);
+  CefRefPtr<CefBrowserHost> host = browser->GetHost();
+  CefRefPtr<CefDragData> data = CefDragData::Create();
+  data->SetFragmentText("words");
+  ASSERT_EQ(client_->Evaluate("(addEventListener('drop', e => heard.push('drop ' + e.target.tagName)), 1)"), "1");
+  host->DragTargetDragEnter(data, At(150, 90), DRAG_OPERATION_COPY);
+  host->DragTargetDragOver(At(150, 90), DRAG_OPERATION_COPY);
+  host->DragTargetDragOver(At(10, 10), DRAG_OPERATION_COPY);
+  host->DragTargetDrop(At(10, 10));
+  // The page answers in turn: once the next drag's drop is heard, the one
+  // before would have been.
+  host->DragTargetDragEnter(data, At(150, 90), DRAG_OPERATION_COPY);
+  host->DragTargetDragOver(At(150, 90), DRAG_OPERATION_COPY);
+  host->DragTargetDrop(At(150, 90));
+  const char* heard = R"(["dragenter","dragleave","dragenter","drop words 150,90","drop DIV"])";
+  EXPECT_EQ(Eventually("JSON.stringify(heard)", heard), heard);
+}
+
 TEST_F(WindowlessDragTest, ADragThatLeavesTheViewLeavesTheElementItWasOver) {
   CefRefPtr<CefBrowser> browser = Open(kDropZone);
   ASSERT_TRUE(browser);
