@@ -56,10 +56,14 @@ bool BrowserOpenGLView::startDragging(CefRefPtr<CefDragData> drag_data, cef_drag
   current_allowed_ops_ = allowed_ops;
   current_drag_data_ = drag_data;
   const std::vector<std::string> types = fillPasteboard();
-  const std::string promised = fileUTI_.empty() ? std::string() : drag_data->GetFileName().ToString();
-  // The desktop's drag holds the pointer from here; the view's own
-  // backing points are its points.
-  beginDragging(Point{point.x, point.y}, types, allowed_ops, promised);
+  // The receiver is offered the name the file will have.
+  const std::string promised = fileUTI_.empty() ? std::string() : PromisedFileName(drag_data->GetFileName().ToString());
+  // A drag the desktop did not begin is over at once: the browser is told
+  // so and ends the page's drag.
+  if (!beginDragging(point, types, allowed_ops, promised)) {
+    resetDragDrop();
+    return false;
+  }
   return true;
 }
 

@@ -115,6 +115,7 @@ class OpenGLView : public View {
   void onPreeditChanged();
   void onDragDataGet(GdkDragContext* context, GtkSelectionData* selection);
   void onDragEnd(GdkDragContext* context);
+  void onDragFailed() { drag_failed_ = true; }
   bool onDragMotion(GdkDragContext* context, int x, int y, unsigned time);
   void onDragLeave();
   bool onDragDrop(GdkDragContext* context, int x, int y, unsigned time);

@@ -72,9 +72,9 @@ std::string DirectSaveFolder(GdkDragContext* context) {
   GdkWindow* source = gdk_drag_context_get_source_window(context);
   guchar* data = nullptr;
   gint length = 0;
-  if (!source || !gdk_property_get(source, gdk_atom_intern_static_string(kDirectSave),
-                                   gdk_atom_intern_static_string("text/plain"), 0, 4096, FALSE, nullptr, nullptr,
-                                   &length, &data))
+  // The protocol's type is text/plain; any type the receiver used is read.
+  if (!source || !gdk_property_get(source, gdk_atom_intern_static_string(kDirectSave), GDK_NONE, 0, 4096, FALSE,
+                                   nullptr, nullptr, &length, &data))
     return std::string();
   const std::string address(reinterpret_cast<const char*>(data), length > 0 ? size_t(length) : 0);
   g_free(data);
@@ -92,8 +92,8 @@ void DataGet(GtkWidget*, GdkDragContext* context, GtkSelectionData* selection, g
   Of(view)->onDragDataGet(context, selection);
 }
 void DragEnd(GtkWidget*, GdkDragContext* context, gpointer view) { Of(view)->onDragEnd(context); }
-gboolean DragFailed(GtkWidget*, GdkDragContext*, GtkDragResult, gpointer failed) {
-  *static_cast<bool*>(failed) = true;
+gboolean DragFailed(GtkWidget*, GdkDragContext*, GtkDragResult, gpointer view) {
+  Of(view)->onDragFailed();
   return FALSE;
 }
 gboolean DragMotion(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time, gpointer view) {
@@ -117,7 +117,7 @@ gboolean DeferredLeave(gpointer view) {
 void OpenGLView::connectDragSignals() {
   g_signal_connect(area_, "drag-data-get", G_CALLBACK(DataGet), this);
   g_signal_connect(area_, "drag-end", G_CALLBACK(DragEnd), this);
-  g_signal_connect(area_, "drag-failed", G_CALLBACK(DragFailed), &drag_failed_);
+  g_signal_connect(area_, "drag-failed", G_CALLBACK(DragFailed), this);
   g_signal_connect(area_, "drag-motion", G_CALLBACK(DragMotion), this);
   g_signal_connect(area_, "drag-leave", G_CALLBACK(DragLeave), this);
   g_signal_connect(area_, "drag-drop", G_CALLBACK(DragDrop), this);

@@ -261,11 +261,9 @@ OffscreenDrag::OffscreenDrag(CefBrowser* browser, WebKitWebView* web_view)
   message_handler_ = g_signal_connect(content, (std::string("script-message-received::") + kMessages).c_str(),
                                       G_CALLBACK(MessageReceived), this);
   webkit_user_content_manager_register_script_message_handler_in_world(content, kMessages, kWorld);
-  WebKitUserScript* script =
-      webkit_user_script_new_for_world(kScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
+  script_ = webkit_user_script_new_for_world(kScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script_);
 }
 
 OffscreenDrag::~OffscreenDrag() {
@@ -274,6 +272,8 @@ OffscreenDrag::~OffscreenDrag() {
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(web_view_);
   g_signal_handler_disconnect(content, message_handler_);
   webkit_user_content_manager_unregister_script_message_handler_in_world(content, kMessages, kWorld);
+  webkit_user_content_manager_remove_script(content, script_);
+  webkit_user_script_unref(script_);
   g_object_unref(web_view_);
 }
 

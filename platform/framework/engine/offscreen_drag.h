@@ -15,6 +15,7 @@
 typedef struct _GCancellable GCancellable;
 typedef struct _GVariant GVariant;
 typedef struct _WebKitJavascriptResult WebKitJavascriptResult;
+typedef struct _WebKitUserScript WebKitUserScript;
 typedef struct _WebKitWebView WebKitWebView;
 
 namespace cef_engine {
@@ -47,6 +48,7 @@ class OffscreenDrag {
   CefBrowser* browser_;
   WebKitWebView* web_view_;  // Referenced.
   GCancellable* cancellable_;
+  WebKitUserScript* script_ = nullptr;
   unsigned long message_handler_ = 0;
 };
 
