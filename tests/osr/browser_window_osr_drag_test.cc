@@ -182,9 +182,14 @@ class DragSource {
     GtkTargetEntry entry = {const_cast<char*>(target), 0, 0};
     gtk_drag_source_set(widget_, GDK_BUTTON1_MASK, &entry, 1, GDK_ACTION_COPY);
     g_signal_connect(widget_, "drag-data-get", G_CALLBACK(Give), this);
+    g_signal_connect(widget_, "drag-failed", G_CALLBACK(Failed), this);
+    g_signal_connect(widget_, "drag-end", G_CALLBACK(Ended), this);
   }
   ~DragSource() { gtk_widget_destroy(window_); }
   GtkWidget* widget() const { return widget_; }
+
+  int ended = 0;
+  int failed = 0;
 
  private:
   static void Give(GtkWidget*, GdkDragContext*, GtkSelectionData* selection, guint, guint, gpointer self) {
@@ -192,6 +197,12 @@ class DragSource {
     gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8,
                            reinterpret_cast<const guchar*>(data.data()), static_cast<int>(data.size()));
   }
+
+  static gboolean Failed(GtkWidget*, GdkDragContext*, GtkDragResult, gpointer self) {
+    ++static_cast<DragSource*>(self)->failed;
+    return TRUE;  // No slide back to wait for.
+  }
+  static void Ended(GtkWidget*, GdkDragContext*, gpointer self) { ++static_cast<DragSource*>(self)->ended; }
 
   std::string data_;
   GtkWidget* window_;
@@ -372,6 +383,18 @@ TEST_F(BrowserWindowOsrDragTest, LocalFilesDroppedOnTheViewReachThePageThoseMiss
   g_free(missing);
   ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return Placed(source.widget()); }));
   EXPECT_TRUE(DragUntil(source.widget(), View(), [&] { return recorder_.Saw("files present.txt=here"); }));
+}
+
+// The view takes a drag at first; once the page has said it takes none
+// there, the drag is refused and the page hears no drop.
+TEST_F(BrowserWindowOsrDragTest, ADragThePageTakesNoneOfIsRefusedByTheView) {
+  Open("<script>addEventListener('drop', e => document.title = 'drop');</script>");
+  DragSource source("text/plain", "words");
+  ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return Placed(source.widget()); }));
+  ASSERT_TRUE(test_support::DragBetweenWidgets(source.widget(), View(), 100, 100));
+  ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return source.ended > 0; }));
+  EXPECT_EQ(source.failed, source.ended);
+  EXPECT_FALSE(recorder_.Saw("drop"));
 }
 
 }  // namespace
