@@ -17,11 +17,17 @@ namespace {
 
 constexpr float kMinimumScale = 1.0f;
 constexpr float kMaximumScale = 4.0f;
+// The drags the page can take: text and files.
+const std::vector<std::string> kDraggedTypes = {"org.CEF.drag-dummy-type", "text/plain", "text/uri-list",
+                                                "UTF8_STRING"};
 
 }  // namespace
 
 BrowserOpenGLView::BrowserOpenGLView(const Rect& frame, BrowserWindowOsrMac* browser_window, OsrRenderer* renderer)
-    : OpenGLView(frame), browser_window_(browser_window), renderer_(renderer) {}
+    : OpenGLView(frame), browser_window_(browser_window), renderer_(renderer) {
+  resetDragDrop();
+  registerForDraggedTypes(kDraggedTypes);
+}
 
 BrowserOpenGLView::~BrowserOpenGLView() { removeWheelMonitor(); }
 

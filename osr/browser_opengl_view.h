@@ -10,6 +10,7 @@
 
 #include "include/cef_browser.h"
 #include "osr/text_input_client_osr_mac.h"
+#include "include/cef_drag_handler.h"
 #include "platform/desktop/opengl_view.h"
 #include "platform/desktop/scroll_monitor.h"
 #include "platform/desktop/text_input_context.h"
@@ -99,6 +100,27 @@ class BrowserOpenGLView : public platform::desktop::OpenGLView {
   // pixels): the input method shows its choices beside the first.
   void ChangeCompositionRange(const CefRange& range, const std::vector<CefRect>& character_bounds);
 
+  // Drag and drop (browser_opengl_view_drag.cc). Operations are the
+  // framework's bits, which are the desktop's.
+  // Begins a system drag of `drag_data` from `point` (top-left view points).
+  bool startDragging(CefRefPtr<CefDragData> drag_data, cef_drag_operations_mask_t allowed_ops,
+                     const platform::desktop::Point& point);
+  void setCurrentDragOp(cef_drag_operations_mask_t op) { current_drag_op_ = op; }
+  // The targets the drag offers; no data yet.
+  std::vector<std::string> fillPasteboard();
+  void resetDragDrop();
+  // A mouse event at the drag's place and the keyboard's modifiers.
+  CefMouseEvent getMouseEvent(const DraggingInfo& info) const;
+  static void populateDropData(CefRefPtr<CefDragData> data, const DraggingInfo& info);
+  // OpenGLView
+  std::string provideDataForType(const std::string& type) override;
+  std::string namesOfPromisedFilesDroppedAtDestination(const std::string& folder) override;
+  void draggedImageEndedAt(const platform::desktop::Point& screen_point, unsigned operation) override;
+  unsigned draggingEntered(const DraggingInfo& info) override;
+  unsigned draggingUpdated(const DraggingInfo& info) override;
+  void draggingExited() override;
+  bool performDragOperation(const DraggingInfo& info) override;
+
  protected:
   ~BrowserOpenGLView() override;
 
@@ -119,6 +141,10 @@ class BrowserOpenGLView : public platform::desktop::OpenGLView {
   // The client goes after the context that calls it.
   std::unique_ptr<CefTextInputClientOSRMac> text_input_client_;
   std::unique_ptr<platform::desktop::TextInputContext> text_input_context_osr_mac_;
+  CefRefPtr<CefDragData> current_drag_data_;
+  cef_drag_operations_mask_t current_drag_op_ = DRAG_OPERATION_NONE;
+  cef_drag_operations_mask_t current_allowed_ops_ = DRAG_OPERATION_NONE;
+  std::string fileUTI_;  // The dragged file's MIME type; empty: no file.
 };
 
 }  // namespace client

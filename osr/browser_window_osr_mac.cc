@@ -178,6 +178,21 @@ void BrowserWindowOsrMac::OnCursorChange(CefRefPtr<CefBrowser>, CefCursorHandle 
     nsview_->setCursor(cursor);
 }
 
+bool BrowserWindowOsrMac::StartDragging(CefRefPtr<CefBrowser>, CefRefPtr<CefDragData> drag_data,
+                                        cef_drag_operations_mask_t allowed_ops, int x, int y) {
+  if (!nsview_)
+    return false;
+  const float scale = nsview_->getDeviceScaleFactor();
+  const Point point =
+      nsview_->convertPointFromBacking(Point{double(LogicalToDevice(x, scale)), double(LogicalToDevice(y, scale))});
+  return nsview_->startDragging(drag_data, allowed_ops, point);
+}
+
+void BrowserWindowOsrMac::UpdateDragCursor(CefRefPtr<CefBrowser>, cef_drag_operations_mask_t operation) {
+  if (nsview_)
+    nsview_->setCurrentDragOp(operation);
+}
+
 void BrowserWindowOsrMac::OnImeCompositionRangeChanged(CefRefPtr<CefBrowser>, const CefRange& range,
                                                        const std::vector<CefRect>& character_bounds) {
   if (nsview_)

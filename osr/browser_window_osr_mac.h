@@ -45,10 +45,9 @@ class BrowserWindowOsrMac : public BrowserWindow, public ClientHandlerOsr::OsrDe
                const void* buffer, int width, int height) override;
   void OnCursorChange(CefRefPtr<CefBrowser> browser, CefCursorHandle cursor, cef_cursor_type_t type,
                       const CefCursorInfo& custom_cursor_info) override;
-  bool StartDragging(CefRefPtr<CefBrowser>, CefRefPtr<CefDragData>, cef_drag_operations_mask_t, int, int) override {
-    return false;
-  }
-  void UpdateDragCursor(CefRefPtr<CefBrowser>, cef_drag_operations_mask_t) override {}
+  bool StartDragging(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDragData> drag_data,
+                     cef_drag_operations_mask_t allowed_ops, int x, int y) override;
+  void UpdateDragCursor(CefRefPtr<CefBrowser> browser, cef_drag_operations_mask_t operation) override;
   void OnImeCompositionRangeChanged(CefRefPtr<CefBrowser> browser, const CefRange& range,
                                     const std::vector<CefRect>& character_bounds) override;
   void UpdateAccessibilityTree(CefRefPtr<CefValue>) override {}

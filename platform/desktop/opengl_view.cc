@@ -92,6 +92,7 @@ OpenGLView::OpenGLView(const Rect& frame) : View(frame) {
   g_signal_connect(area_, "draw", G_CALLBACK(Draw), this);
   g_signal_connect_after(area_, "size-allocate", G_CALLBACK(Allocated), this);
   g_signal_connect(area_, "notify::scale-factor", G_CALLBACK(ScaleChanged), this);
+  connectDragSignals();
   setContentWidget(area_);
   // The desktop's input method, as the user chose it.
   input_method_ = gtk_im_multicontext_new();
@@ -105,6 +106,8 @@ OpenGLView::~OpenGLView() {
     g_object_unref(input_method_);
   }
   context_.reset();
+  keepButtonEvent(nullptr);
+  endIncomingDrag();
 }
 
 void OpenGLView::onRealize() {
@@ -231,6 +234,7 @@ void OpenGLView::onGdkEvent(const GdkEvent* event) {
       g_object_get(gtk_widget_get_settings(area_), "gtk-double-click-time", &interval, nullptr);
       click_count_ = click_count_ > 0 && time - last_press_time_ <= interval ? click_count_ + 1 : 1;
       last_press_time_ = time;
+      keepButtonEvent(event);
       gtk_widget_grab_focus(area_);
       const Event press = eventFrom(event, PressOrRelease(event->button.button, true));
       if (event->button.button == 1)
@@ -252,6 +256,8 @@ void OpenGLView::onGdkEvent(const GdkEvent* event) {
       break;
     }
     case GDK_MOTION_NOTIFY: {
+      if (event->motion.state & GDK_BUTTON1_MASK)
+        keepButtonEvent(event);
       const Event move = eventFrom(event, MoveOf(event->motion.state));
       switch (move.type) {
         case EventType::LeftMouseDragged:

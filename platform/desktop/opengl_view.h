@@ -5,14 +5,18 @@
 // nothing.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/desktop/event.h"
 #include "platform/desktop/view.h"
 #include "platform/gl/gl_context.h"
 
 typedef union _GdkEvent GdkEvent;
+typedef struct _GdkDragContext GdkDragContext;
+typedef struct _GtkSelectionData GtkSelectionData;
 typedef struct _GtkIMContext GtkIMContext;
 
 namespace platform::desktop {
@@ -83,10 +87,47 @@ class OpenGLView : public View {
   // The screen's scale for the view has changed.
   virtual void windowDidChangeBackingProperties() {}
 
+  // Drag and drop (Cocoa's dragging source and destination) as GTK's, in
+  // Cocoa's operation bits (copy 1, link 2, generic 4, private 8, move 16);
+  // opengl_view_drag.cc. A drag's data goes by GTK target names.
+  struct DraggingInfo {
+    Point location;  // A window point, as events give.
+    unsigned sourceOperationMask = 0;
+    unsigned modifierFlags = 0;  // The keyboard's, as events give.
+    std::map<std::string, std::string> pasteboard;
+  };
+  // Starts a system drag from the button held on the view at `point`
+  // (top-left view points), offering `targets`; with "XdndDirectSave0" among them the receiver is offered a
+  // file of the name `promised_file`. False when no drag began.
+  bool beginDragging(const Point& point, const std::vector<std::string>& targets, unsigned allowed_ops,
+                     const std::string& promised_file);
+  // The drag begun here: a receiver asks for `target`'s data.
+  virtual std::string provideDataForType(const std::string&) { return std::string(); }
+  // The receiver wants the promised file in `folder`: the path written, or
+  // empty when none was.
+  virtual std::string namesOfPromisedFilesDroppedAtDestination(const std::string&) { return std::string(); }
+  // It ended at `screen_point` (the display's top-left points) with
+  // `operation` (0 when nothing took it).
+  virtual void draggedImageEndedAt(const Point&, unsigned) {}
+  // Drags from anywhere over the view, offering any of `targets`.
+  void registerForDraggedTypes(const std::vector<std::string>& targets);
+  virtual unsigned draggingEntered(const DraggingInfo&) { return 0; }
+  virtual unsigned draggingUpdated(const DraggingInfo&) { return 0; }
+  virtual void draggingExited() {}
+  virtual bool performDragOperation(const DraggingInfo&) { return false; }
+
   // GTK's side (opengl_view.cc).
   void onRealize();
   void onUnrealize();
   void onGdkEvent(const GdkEvent* event);
+  void onDragDataGet(GdkDragContext* context, GtkSelectionData* selection);
+  void onDragEnd(GdkDragContext* context);
+  void onDragFailed() { drag_failed_ = true; }
+  bool onDragMotion(GdkDragContext* context, int x, int y, unsigned time);
+  void onDragLeave();
+  bool onDragDrop(GdkDragContext* context, int x, int y, unsigned time);
+  void onDragDataReceived(GdkDragContext* context, GtkSelectionData* selection, unsigned time);
+  void onDeferredLeave();
 
  protected:
   ~OpenGLView() override;
@@ -96,6 +137,10 @@ class OpenGLView : public View {
   // opengl_view_keys.cc
   void onKeyEvent(const GdkEvent* event);
   Event keyEventFrom(const GdkEvent* event);
+  DraggingInfo draggingInfo(GdkDragContext* context, int x, int y) const;
+  void endIncomingDrag();
+  void connectDragSignals();
+  void keepButtonEvent(const GdkEvent* event);
 
   GtkWidget* area_ = nullptr;
   GtkIMContext* input_method_ = nullptr;
@@ -104,6 +149,16 @@ class OpenGLView : public View {
   int click_count_ = 0;
   unsigned last_press_time_ = 0;
   bool caps_lock_turned_on_ = false;  // By the Caps Lock press held now.
+  GdkEvent* last_button_event_ = nullptr;  // Owned: the event a drag starts from.
+  // An incoming drag: asked for its data on entering, heard once it came.
+  GdkDragContext* incoming_ = nullptr;
+  std::map<std::string, std::string> incoming_data_;
+  int incoming_pending_ = 0;
+  bool incoming_entered_ = false;
+  bool drop_waiting_ = false;
+  int incoming_x_ = 0, incoming_y_ = 0;
+  unsigned deferred_leave_ = 0;
+  bool drag_failed_ = false;
 };
 
 }  // namespace platform::desktop

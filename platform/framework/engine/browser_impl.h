@@ -121,6 +121,14 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   void ImeCommitText(const CefString& text, const CefRange& replacement_range, int relative_cursor_pos) override;
   void ImeFinishComposingText(bool keep_selection) override;
   void ImeCancelComposition() override;
+  // browser_impl_drag.cc
+  void DragTargetDragEnter(CefRefPtr<CefDragData> drag_data, const CefMouseEvent& event,
+                           cef_drag_operations_mask_t allowed_ops) override;
+  void DragTargetDragOver(const CefMouseEvent& event, cef_drag_operations_mask_t allowed_ops) override;
+  void DragTargetDragLeave() override;
+  void DragTargetDrop(const CefMouseEvent& event) override;
+  void DragSourceEndedAt(int x, int y, cef_drag_operations_mask_t op) override;
+  void DragSourceSystemDragEnded() override;
 
   // Engine side. UI thread unless said otherwise.
   WebKitWebView* web_view() const { return web_view_; }

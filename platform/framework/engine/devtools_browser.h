@@ -96,6 +96,12 @@ class DevToolsBrowser : public CefBrowser, public CefBrowserHost {
   void ImeCommitText(const CefString&, const CefRange&, int) override {}
   void ImeFinishComposingText(bool) override {}
   void ImeCancelComposition() override {}
+  void DragTargetDragEnter(CefRefPtr<CefDragData>, const CefMouseEvent&, cef_drag_operations_mask_t) override {}
+  void DragTargetDragOver(const CefMouseEvent&, cef_drag_operations_mask_t) override {}
+  void DragTargetDragLeave() override {}
+  void DragTargetDrop(const CefMouseEvent&) override {}
+  void DragSourceEndedAt(int, int, cef_drag_operations_mask_t) override {}
+  void DragSourceSystemDragEnded() override {}
 
  private:
   DevToolsBrowser(WebKitWebInspector* inspector, const CefWindowInfo& window_info, CefRefPtr<CefClient> client,

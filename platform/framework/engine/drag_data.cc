@@ -1,5 +1,7 @@
 #include "platform/framework/engine/drag_data.h"
 
+#include "platform/framework/engine/drag_data_value.h"
+
 #include <gtk/gtk.h>
 
 #include <cstring>
@@ -7,7 +9,7 @@
 namespace cef_engine {
 namespace {
 
-class DragData : public CefDragData {
+class DragData : public DragDataValue {
  public:
   DragData(bool link, bool fragment) : link_(link), fragment_(fragment) {}
 
@@ -16,14 +18,10 @@ class DragData : public CefDragData {
   // Files come as a list of addresses too; which they are shows only in
   // the dropped data.
   bool IsFile() override { return false; }
-  CefString GetLinkURL() override { return CefString(); }
-  CefString GetFragmentText() override { return CefString(); }
 
  private:
   const bool link_;
   const bool fragment_;
-
-  IMPLEMENT_REFCOUNTING(DragData);
 };
 
 bool Offers(GdkDragContext* context, const char* target) {

@@ -52,6 +52,7 @@ OffscreenView::OffscreenView(CefBrowser* browser, GtkWidget* web_view, int frame
   webkit_web_view_set_input_method_context(WEBKIT_WEB_VIEW(web_view_), input_method_);
   option_menu_handler_ = g_signal_connect(web_view_, "show-option-menu", G_CALLBACK(ShowOptionMenu), this);
   ConnectInput();
+  drag_ = std::make_unique<OffscreenDrag>(browser, WEBKIT_WEB_VIEW(web_view_));
   gtk_widget_show(window_);
 }
 
@@ -67,6 +68,7 @@ void OffscreenView::Close() {
   g_signal_handler_disconnect(window_, damage_handler_);
   g_signal_handler_disconnect(web_view_, option_menu_handler_);
   popup_.reset();
+  drag_.reset();
   webkit_web_view_set_input_method_context(WEBKIT_WEB_VIEW(web_view_), nullptr);
   DisconnectInput();
   gtk_container_remove(GTK_CONTAINER(window_), web_view_);

@@ -11,6 +11,7 @@
 
 #include "include/cef_browser.h"
 #include "include/cef_render_handler.h"
+#include "platform/framework/engine/offscreen_drag.h"
 #include "platform/framework/engine/offscreen_popup.h"
 
 typedef struct _GdkEventExpose GdkEventExpose;
@@ -41,6 +42,8 @@ class OffscreenView : public virtual CefBaseRefCounted {
   void SendMouseWheel(const CefMouseEvent& event, int delta_x, int delta_y);
   void SendFocus(bool set_focus);
   void SendCaptureLost();
+  // Drags into and out of the page; null once closed.
+  OffscreenDrag* drag() const { return drag_.get(); }
 
   // The host's input method (offscreen_ime.h).
   void SetComposition(const std::string& text, unsigned cursor);
@@ -77,6 +80,7 @@ class OffscreenView : public virtual CefBaseRefCounted {
   unsigned long damage_handler_ = 0;
   unsigned long option_menu_handler_ = 0;
   std::unique_ptr<OffscreenPopup> popup_;
+  std::unique_ptr<OffscreenDrag> drag_;
   WebKitInputMethodContext* input_method_;  // Referenced.
   unsigned long realize_handler_ = 0;
   GdkWindow* cursor_window_ = nullptr;  // Referenced while watched.

@@ -10,6 +10,7 @@
 #include "include/internal/cef_windowless_types.h"
 
 class CefBrowser;
+class CefDragData;
 class CefClient;
 class CefExtension;
 class CefRequestContext;
@@ -107,6 +108,18 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
   // Ends the composition with its text as it stands.
   virtual void ImeFinishComposingText(bool keep_selection) = 0;
   virtual void ImeCancelComposition() = 0;
+  // A system drag over the view, carrying `drag_data`; `event` is where it
+  // is. The page's answer comes back through the render handler's
+  // UpdateDragCursor.
+  virtual void DragTargetDragEnter(CefRefPtr<CefDragData> drag_data, const CefMouseEvent& event,
+                                   cef_drag_operations_mask_t allowed_ops) = 0;
+  virtual void DragTargetDragOver(const CefMouseEvent& event, cef_drag_operations_mask_t allowed_ops) = 0;
+  virtual void DragTargetDragLeave() = 0;
+  virtual void DragTargetDrop(const CefMouseEvent& event) = 0;
+  // The drag the render handler's StartDragging began has ended at (x, y)
+  // of the view with `op`; then that the system's drag is over.
+  virtual void DragSourceEndedAt(int x, int y, cef_drag_operations_mask_t op) = 0;
+  virtual void DragSourceSystemDragEnded() = 0;
 };
 
 // A browser: its frames, its navigation and its renderer.
