@@ -4,10 +4,12 @@
 // the renderer moved the popup to fit. Main thread.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "include/cef_browser.h"
+#include "osr/osr_accessibility_helper.h"
 #include "platform/desktop/opengl_view.h"
 
 namespace client {
@@ -71,6 +73,16 @@ class BrowserOpenGLView : public platform::desktop::OpenGLView {
   // pixels): the input method shows its choices beside the first.
   void ChangeCompositionRange(const CefRange& range, const std::vector<CefRect>& character_bounds);
 
+  // The page's accessibility tree, kept from its first change on, and what
+  // the view tells assistive technology of it
+  // (browser_opengl_view_accessibility.cc).
+  void UpdateAccessibilityTree(CefRefPtr<CefValue> value);
+  bool accessibilityIsIgnored() const override { return !accessibility_helper_; }
+  std::string accessibilityDescription() const override;
+  std::string accessibilityValue() const override;
+  std::vector<AtkObject*> accessibilityChildren() const override;
+  AtkObject* accessibilityFocusedUIElement() const override;
+
  private:
   void sendMouseClick(const platform::desktop::Event& event, cef_mouse_button_type_t type, bool is_up);
 
@@ -81,6 +93,7 @@ class BrowserOpenGLView : public platform::desktop::OpenGLView {
   bool rotating_ = false;
   bool was_last_mouse_down_on_view_ = false;
   float device_scale_factor_ = 1.0f;
+  std::unique_ptr<OsrAccessibilityHelper> accessibility_helper_;
 };
 
 }  // namespace client

@@ -73,7 +73,7 @@ EventType MoveOf(guint state) {
 OpenGLView::OpenGLView(const Rect& frame) : View(frame) {
   if (!widget())
     return;
-  area_ = gtk_drawing_area_new();
+  area_ = NewOpenGLArea(this);
   if (GdkVisual* visual = gl::ChooseVisual(gtk_widget_get_screen(area_)))
     gtk_widget_set_visual(area_, visual);
   gtk_widget_set_can_focus(area_, TRUE);
@@ -100,8 +100,10 @@ OpenGLView::OpenGLView(const Rect& frame) : View(frame) {
 }
 
 OpenGLView::~OpenGLView() {
-  if (area_)
+  if (area_) {
     g_signal_handlers_disconnect_by_data(area_, this);
+    ForgetOpenGLView(area_);
+  }
   if (input_method_) {
     g_signal_handlers_disconnect_by_data(input_method_, this);
     gtk_im_context_set_client_window(input_method_, nullptr);
@@ -135,6 +137,13 @@ void OpenGLView::setTextInputRect(const Rect& rect) {
     return;
   const GdkRectangle area = {int(rect.origin.x), int(rect.origin.y), int(rect.size.width), int(rect.size.height)};
   gtk_im_context_set_cursor_location(input_method_, &area);
+}
+
+AtkObject* OpenGLView::accessible() const { return area_ ? gtk_widget_get_accessible(area_) : nullptr; }
+
+void OpenGLView::postAccessibilityNotification(AccessibilityNotification notification) {
+  if (area_)
+    PostAccessibilityNotification(area_, notification);
 }
 
 double OpenGLView::backingScaleFactor() const { return area_ ? gtk_widget_get_scale_factor(area_) : 1.0; }

@@ -7,8 +7,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/desktop/event.h"
+#include "platform/desktop/opengl_view_accessible.h"
 #include "platform/desktop/view.h"
 #include "platform/gl/gl_context.h"
 
@@ -74,6 +76,18 @@ class OpenGLView : public View {
   virtual void drawRect(const Rect&) {}
   // The screen's scale for the view has changed.
   virtual void windowDidChangeBackingProperties() {}
+
+  // What the view tells assistive technology (opengl_view_accessible.h).
+  // While it is ignored its drawing area answers for itself. Children and
+  // the focused element belong to the view.
+  virtual bool accessibilityIsIgnored() const { return true; }
+  virtual std::string accessibilityDescription() const { return std::string(); }
+  virtual std::string accessibilityValue() const { return std::string(); }
+  virtual std::vector<AtkObject*> accessibilityChildren() const { return {}; }
+  virtual AtkObject* accessibilityFocusedUIElement() const { return nullptr; }
+  // The view's own accessible object; null without a display.
+  AtkObject* accessible() const;
+  void postAccessibilityNotification(AccessibilityNotification notification);
 
   // GTK's side (opengl_view.cc).
   void onRealize();
