@@ -81,7 +81,8 @@ class BrowserOpenGLView : public platform::desktop::OpenGLView {
   std::string accessibilityDescription() const override;
   std::string accessibilityValue() const override;
   std::vector<AtkObject*> accessibilityChildren() const override;
-  AtkObject* accessibilityFocusedUIElement() const override;
+  // The element of the tree's focused node; null without one.
+  AtkObject* accessibilityFocusedUIElement() const;
 
  private:
   void sendMouseClick(const platform::desktop::Event& event, cef_mouse_button_type_t type, bool is_up);

@@ -114,7 +114,7 @@ OsrAXNodeObject* OsrAXNode::GetNativeAccessibleObject(OsrAXNode* parent) {
   return platform_accessibility_;
 }
 
-void OsrAXNode::NotifyAccessibilityEvent(std::string event_type) const {
+void OsrAXNode::NotifyAccessibilityEvent(std::string event_type) {
   platform::desktop::AccessibilityNotification notification;
   if (event_type == "focus")
     notification = platform::desktop::AccessibilityNotification::kFocusedUIElementChanged;
@@ -125,8 +125,14 @@ void OsrAXNode::NotifyAccessibilityEvent(std::string event_type) const {
   else
     return;
   auto* view = dynamic_cast<platform::desktop::OpenGLView*>(static_cast<platform::desktop::View*>(GetWindowHandle()));
-  if (view)
-    view->postAccessibilityNotification(notification);
+  // Cocoa posts on the view and then asks it for the focused element; ATK
+  // tells the element itself.
+  if (view) {
+    AtkObject* element = notification == platform::desktop::AccessibilityNotification::kFocusedUIElementChanged
+                             ? ATK_OBJECT(GetNativeAccessibleObject(nullptr))
+                             : nullptr;
+    view->postAccessibilityNotification(notification, element);
+  }
 }
 
 void OsrAXNode::Destroy() {

@@ -41,7 +41,7 @@ class OsrAXNode {
   OsrAXNodeObject* GetNativeAccessibleObject(OsrAXNode* parent);
   // Tells assistive technology, through the view, of "focus",
   // "textChanged", "valueChanged" or "textSelectionChanged".
-  void NotifyAccessibilityEvent(std::string event_type) const;
+  void NotifyAccessibilityEvent(std::string event_type);
   // The accessible object hears that the node went; the node is freed.
   void Destroy();
 

@@ -141,9 +141,9 @@ void OpenGLView::setTextInputRect(const Rect& rect) {
 
 AtkObject* OpenGLView::accessible() const { return area_ ? gtk_widget_get_accessible(area_) : nullptr; }
 
-void OpenGLView::postAccessibilityNotification(AccessibilityNotification notification) {
+void OpenGLView::postAccessibilityNotification(AccessibilityNotification notification, AtkObject* element) {
   if (area_)
-    PostAccessibilityNotification(area_, notification);
+    PostAccessibilityNotification(area_, notification, element);
 }
 
 double OpenGLView::backingScaleFactor() const { return area_ ? gtk_widget_get_scale_factor(area_) : 1.0; }

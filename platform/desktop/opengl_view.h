@@ -78,16 +78,15 @@ class OpenGLView : public View {
   virtual void windowDidChangeBackingProperties() {}
 
   // What the view tells assistive technology (opengl_view_accessible.h).
-  // While it is ignored its drawing area answers for itself. Children and
-  // the focused element belong to the view.
+  // While it is ignored its drawing area answers for itself. The children
+  // belong to the view.
   virtual bool accessibilityIsIgnored() const { return true; }
   virtual std::string accessibilityDescription() const { return std::string(); }
   virtual std::string accessibilityValue() const { return std::string(); }
   virtual std::vector<AtkObject*> accessibilityChildren() const { return {}; }
-  virtual AtkObject* accessibilityFocusedUIElement() const { return nullptr; }
   // The view's own accessible object; null without a display.
   AtkObject* accessible() const;
-  void postAccessibilityNotification(AccessibilityNotification notification);
+  void postAccessibilityNotification(AccessibilityNotification notification, AtkObject* element = nullptr);
 
   // GTK's side (opengl_view.cc).
   void onRealize();

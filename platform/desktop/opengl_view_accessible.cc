@@ -52,7 +52,7 @@ AtkRole GetRole(AtkObject* object) {
 const gchar* GetDescription(AtkObject* object) {
   OpenGLView* view = SpeakingView(object);
   if (!view)
-    return BaseClass()->get_description(object);
+    return BaseClass()->get_description ? BaseClass()->get_description(object) : nullptr;
   OpenGLAreaAccessible* accessible = AccessibleOf(object);
   g_free(accessible->description);
   accessible->description = g_strdup(view->accessibilityDescription().c_str());
@@ -72,13 +72,15 @@ AtkAttributeSet* GetAttributes(AtkObject* object) {
 
 gint GetNChildren(AtkObject* object) {
   OpenGLView* view = SpeakingView(object);
-  return view ? static_cast<gint>(view->accessibilityChildren().size()) : BaseClass()->get_n_children(object);
+  if (view)
+    return static_cast<gint>(view->accessibilityChildren().size());
+  return BaseClass()->get_n_children ? BaseClass()->get_n_children(object) : 0;
 }
 
 AtkObject* RefChild(AtkObject* object, gint index) {
   OpenGLView* view = SpeakingView(object);
   if (!view)
-    return BaseClass()->ref_child(object, index);
+    return BaseClass()->ref_child ? BaseClass()->ref_child(object, index) : nullptr;
   const std::vector<AtkObject*> children = view->accessibilityChildren();
   if (index < 0 || index >= static_cast<gint>(children.size()))
     return nullptr;
@@ -107,15 +109,14 @@ void opengl_area_accessible_init(OpenGLAreaAccessible*) {}
 
 void opengl_area_class_init(OpenGLAreaClass* area_class) {
   gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(area_class), opengl_area_accessible_get_type());
+  gtk_widget_class_set_accessible_role(GTK_WIDGET_CLASS(area_class), ATK_ROLE_DRAWING_AREA);
 }
 
 void opengl_area_init(OpenGLArea*) {}
 
-// The focus moved to the view's focused element: the one told before hears
-// it lost it, the new one that it has it.
-void FocusMoved(AtkObject* object) {
-  OpenGLView* view = SpeakingView(object);
-  AtkObject* focused = view ? view->accessibilityFocusedUIElement() : nullptr;
+// The focus moved to `focused`: the element told before hears it lost it,
+// the new one that it has it.
+void FocusMoved(AtkObject* object, AtkObject* focused) {
   OpenGLAreaAccessible* accessible = AccessibleOf(object);
   if (accessible->focused != focused) {
     if (AtkObject* before = accessible->focused) {
@@ -141,11 +142,11 @@ GtkWidget* NewOpenGLArea(OpenGLView* view) {
 
 void ForgetOpenGLView(GtkWidget* area) { reinterpret_cast<OpenGLArea*>(area)->view = nullptr; }
 
-void PostAccessibilityNotification(GtkWidget* area, AccessibilityNotification notification) {
+void PostAccessibilityNotification(GtkWidget* area, AccessibilityNotification notification, AtkObject* element) {
   AtkObject* object = gtk_widget_get_accessible(area);
   switch (notification) {
     case AccessibilityNotification::kFocusedUIElementChanged:
-      FocusMoved(object);
+      FocusMoved(object, element);
       break;
     case AccessibilityNotification::kTitleChanged:
       g_object_notify(G_OBJECT(object), "accessible-name");

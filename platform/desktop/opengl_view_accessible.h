@@ -23,7 +23,9 @@ enum class AccessibilityNotification {
 GtkWidget* NewOpenGLArea(OpenGLView* view);
 // The view goes: its area's accessible object answers as a plain one.
 void ForgetOpenGLView(GtkWidget* area);
-// What assistive technology hears of `notification` on the area's object.
-void PostAccessibilityNotification(GtkWidget* area, AccessibilityNotification notification);
+// What assistive technology hears of `notification` on the area's object;
+// `element` is the one a focus change went to (ATK tells the element, not
+// the view).
+void PostAccessibilityNotification(GtkWidget* area, AccessibilityNotification notification, AtkObject* element);
 
 }  // namespace platform::desktop

@@ -1,0 +1,229 @@
+// Assistive technology's view of a windowless page: the OpenGL view's ATK
+// object stands for the page once accessibility is on, and the page's
+// elements under it have their roles, names, extents and focus, follow the
+// page's changes, and press the page's button when asked.
+#include <atk/atk.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "include/cef_parser.h"
+#include "osr/browser_window_osr_mac.h"
+#include "platform/desktop/window.h"
+#include "shell/main_message_loop_std.h"
+#include "tests/support/engine_scope.h"
+#include "tests/support/http_fixture.h"
+#include "tests/support/wait_until.h"
+
+namespace {
+
+using platform::desktop::Rect;
+using platform::desktop::Window;
+
+class Recorder : public client::BrowserWindow::Delegate {
+ public:
+  void OnBrowserCreated(CefRefPtr<CefBrowser> created) override { browser = created; }
+  void OnBrowserWindowDestroyed() override { owner->reset(); }
+  void OnSetAddress(const std::string&) override {}
+  void OnSetTitle(const std::string& title) override { this->title = title; }
+  void OnSetFullscreen(bool) override {}
+  void OnAutoResize(const CefSize&) override {}
+  void OnSetLoadingState(bool, bool, bool) override {}
+  void OnSetDraggableRegions(const std::vector<CefDraggableRegion>&) override {}
+
+  std::unique_ptr<client::BrowserWindowOsrMac>* owner = nullptr;
+  CefRefPtr<CefBrowser> browser;
+  std::string title;
+};
+
+bool HasState(AtkObject* object, AtkStateType state) {
+  AtkStateSet* states = atk_object_ref_state_set(object);
+  const bool has = atk_state_set_contains_state(states, state);
+  g_object_unref(states);
+  return has;
+}
+
+// The first object of `role` below `object`, with a reference; null when
+// there is none.
+AtkObject* FindRole(AtkObject* object, AtkRole role) {
+  for (gint i = 0, n = atk_object_get_n_accessible_children(object); i < n; ++i) {
+    AtkObject* child = atk_object_ref_accessible_child(object, i);
+    if (!child)
+      continue;
+    if (atk_object_get_role(child) == role)
+      return child;
+    AtkObject* found = FindRole(child, role);
+    g_object_unref(child);
+    if (found)
+      return found;
+  }
+  return nullptr;
+}
+
+std::string NameOf(AtkObject* object) {
+  const char* name = atk_object_get_name(object);
+  return name ? name : "";
+}
+
+void CountNotification(AtkObject*, AtkPropertyValues*, gpointer counter) { ++*static_cast<int*>(counter); }
+
+class BrowserOpenGLViewAccessibilityTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(engine_.initialized());
+    recorder_.owner = &browser_window_;
+    http_.Set("/page.html",
+              {200, "text/html",
+               "<html><body style='margin:0' onload=\"document.title='ready'\">"
+               "<button id=b style='position:absolute;left:50px;top:40px;width:120px;height:60px' "
+               "onmousedown=\"document.title='down ' + event.button + ' ' + event.clientX + ' ' + event.clientY\" "
+               "onclick=\"document.title='clicked'\" "
+               "oncontextmenu=\"document.title='menu'; return false\">Pay</button>"
+               "<input id=f aria-label='Amount' style='position:absolute;left:50px;top:150px'>"
+               "</body></html>"});
+    window_ = new Window(Rect{{100, 300}, {400, 300}}, platform::desktop::kWindowStyleMaskTitled);
+    window_->makeKeyAndOrderFront();
+    browser_window_ = std::make_unique<client::BrowserWindowOsrMac>(&recorder_, http_.Url("/page.html"),
+                                                                    client::OsrRenderer::Settings());
+    browser_window_->CreateBrowser(window_->contentView(), CefRect(0, 0, 400, 300), CefBrowserSettings(), nullptr);
+    ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.title == "ready"; }));
+    view_ = static_cast<platform::desktop::OpenGLView*>(browser_window_->GetWindowHandle());
+    accessible_ = view_->accessible();
+    ASSERT_TRUE(accessible_);
+  }
+
+  void TearDown() override {
+    if (button_)
+      g_object_unref(button_);
+    if (recorder_.browser) {
+      recorder_.browser->GetHost()->CloseBrowser(true);
+      test_support::RunMainLoopUntil([&] { return !browser_window_; }, std::chrono::seconds(10));
+    }
+    recorder_.browser = nullptr;
+    if (window_)
+      window_->close();
+  }
+
+  void SwitchOn() {
+    recorder_.browser->GetHost()->SetAccessibilityState(STATE_ENABLED);
+    ASSERT_TRUE(test_support::RunMainLoopUntil([&] {
+      if (!button_)
+        button_ = FindRole(accessible_, ATK_ROLE_PUSH_BUTTON);
+      return button_ != nullptr;
+    }));
+  }
+
+  void Run(const std::string& script) { recorder_.browser->GetMainFrame()->ExecuteJavaScript(script, "", 0); }
+
+  test_support::EngineScope engine_;
+  client::MainMessageLoopStd loop_;
+  test_support::HttpFixture http_;
+  Recorder recorder_;
+  CefRefPtr<Window> window_;
+  std::unique_ptr<client::BrowserWindowOsrMac> browser_window_;
+  platform::desktop::OpenGLView* view_ = nullptr;
+  AtkObject* accessible_ = nullptr;
+  AtkObject* button_ = nullptr;
+};
+
+TEST_F(BrowserOpenGLViewAccessibilityTest, OnceSwitchedOnTheViewHoldsThePageAndItsButton) {
+  // Off, the view is a plain drawing area.
+  EXPECT_EQ(atk_object_get_role(accessible_), ATK_ROLE_DRAWING_AREA);
+  EXPECT_EQ(atk_object_get_n_accessible_children(accessible_), 0);
+  SwitchOn();
+  EXPECT_EQ(atk_object_get_role(accessible_), ATK_ROLE_PANEL);
+  ASSERT_EQ(atk_object_get_n_accessible_children(accessible_), 1);
+  AtkObject* root = atk_object_ref_accessible_child(accessible_, 0);
+  EXPECT_EQ(atk_object_get_parent(root), accessible_);
+  g_object_unref(root);
+  EXPECT_EQ(NameOf(button_), "Pay");
+  // Where the page lays the button out, on the screen.
+  gint x = 0, y = 0, width = 0, height = 0;
+  atk_component_get_extents(ATK_COMPONENT(button_), &x, &y, &width, &height, ATK_XY_SCREEN);
+  const platform::desktop::Point origin = view_->convertPointToScreen(platform::desktop::Point{0, 0});
+  EXPECT_EQ(x - int(origin.x), 50);
+  EXPECT_EQ(y - int(origin.y), 40);
+  EXPECT_EQ(width, 120);
+  EXPECT_EQ(height, 60);
+}
+
+TEST_F(BrowserOpenGLViewAccessibilityTest, TheButtonsNameFollowsThePage) {
+  SwitchOn();
+  Run("b.textContent = 'Paid'");
+  EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return NameOf(button_) == "Paid"; })) << NameOf(button_);
+}
+
+TEST_F(BrowserOpenGLViewAccessibilityTest, PressClicksTheButtonsCentreAndShowMenuClicksItsRightButton) {
+  SwitchOn();
+  ASSERT_TRUE(atk_action_do_action(ATK_ACTION(button_), 0));
+  EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.title == "clicked"; })) << recorder_.title;
+  ASSERT_TRUE(atk_action_do_action(ATK_ACTION(button_), 1));
+  EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.title == "menu"; })) << recorder_.title;
+  // The press went down at the centre: (50 + 60, 40 + 30).
+  Run("b.onclick = null; b.oncontextmenu = null");
+  ASSERT_TRUE(atk_action_do_action(ATK_ACTION(button_), 0));
+  EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.title == "down 0 110 70"; })) << recorder_.title;
+}
+
+TEST_F(BrowserOpenGLViewAccessibilityTest, FocusInThePageFocusesItsElement) {
+  SwitchOn();
+  AtkObject* field = FindRole(accessible_, ATK_ROLE_ENTRY);
+  ASSERT_TRUE(field);
+  EXPECT_EQ(NameOf(field), "Amount");
+  bool told = false;
+  g_signal_connect(field, "state-change::focused",
+                   G_CALLBACK(+[](AtkObject*, gchar*, gboolean set, gpointer told) {
+                     if (set)
+                       *static_cast<bool*>(told) = true;
+                   }),
+                   &told);
+  browser_window_->SetFocus(true);
+  Run("f.focus()");
+  EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return told && HasState(field, ATK_STATE_FOCUSED); }));
+  EXPECT_FALSE(HasState(button_, ATK_STATE_FOCUSED));
+  EXPECT_EQ(static_cast<client::BrowserOpenGLView*>(view_)->accessibilityFocusedUIElement(), field);
+  g_signal_handlers_disconnect_by_data(field, &told);
+  g_object_unref(field);
+}
+
+TEST_F(BrowserOpenGLViewAccessibilityTest, EveryTreeChangePostsOneValueChangeForTheView) {
+  int changes = 0;
+  g_signal_connect(accessible_, "property-change::accessible-value", G_CALLBACK(CountNotification), &changes);
+  CefString error;
+  auto* view = static_cast<client::BrowserOpenGLView*>(view_);
+  view->UpdateAccessibilityTree(CefParseJSONAndReturnError(
+      "[{\"event_type\":\"layoutComplete\",\"update\":{\"root_id\":1,\"nodes\":[{\"id\":1,\"attributes\":"
+      "{\"description\":\"till\",\"value\":\"v\"}}]}},"
+      "{\"event_type\":\"focus\",\"id\":1,\"update\":{}}]",
+      JSON_PARSER_RFC, error));
+  EXPECT_EQ(changes, 1);
+  EXPECT_STREQ(atk_object_get_description(accessible_), "till");
+  EXPECT_EQ(view->accessibilityFocusedUIElement(), atk_object_ref_accessible_child(accessible_, 0));
+  g_object_unref(view->accessibilityFocusedUIElement());
+  view->UpdateAccessibilityTree(CefParseJSONAndReturnError("[]", JSON_PARSER_RFC, error));
+  EXPECT_EQ(changes, 2);
+  // A focus event for a node not known focuses the root.
+  AtkObject* root = atk_object_ref_accessible_child(accessible_, 0);
+  bool told = false;
+  g_signal_connect(root, "state-change::focused", G_CALLBACK(+[](AtkObject*, gchar*, gboolean set, gpointer told) {
+                     *static_cast<bool*>(told) = set;
+                   }),
+                   &told);
+  view->UpdateAccessibilityTree(
+      CefParseJSONAndReturnError("[{\"event_type\":\"focus\",\"id\":7,\"update\":{}}]", JSON_PARSER_RFC, error));
+  EXPECT_TRUE(told);
+  // Without a root nothing is told, and the view has no children.
+  view->UpdateAccessibilityTree(CefParseJSONAndReturnError(
+      "[{\"event_type\":\"layoutComplete\",\"update\":{\"node_id_to_clear\":1}}]", JSON_PARSER_RFC, error));
+  EXPECT_EQ(atk_object_get_n_accessible_children(accessible_), 0);
+  EXPECT_STREQ(atk_object_get_description(accessible_), "");
+  g_signal_handlers_disconnect_by_data(accessible_, &changes);
+  g_signal_handlers_disconnect_by_data(root, &told);
+  g_object_unref(root);
+}
+
+}  // namespace
