@@ -59,9 +59,14 @@ std::vector<OsrAXNodeObject*> GetKids(OsrAXNodeObject* element) {
   return kids;
 }
 
+// The same text stays where it was handed out, for callers that hold it
+// while they ask again.
 const gchar* Keep(gchar*& slot, const CefString& text) {
-  g_free(slot);
-  slot = g_strdup(text.ToString().c_str());
+  const std::string value = text.ToString();
+  if (!slot || value != slot) {
+    g_free(slot);
+    slot = g_strdup(value.c_str());
+  }
   return slot;
 }
 
@@ -162,15 +167,19 @@ void GetExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* he
   *y = static_cast<gint>(on_screen.y);
   *width = rect.width;
   *height = rect.height;
-  AtkObject* origin = nullptr;
   if (coord_type == ATK_XY_WINDOW) {
-    AtkObject* object = view->accessible();
-    while (object && atk_object_get_parent(object))
-      object = atk_object_get_parent(object);
-    origin = object;
-  } else if (coord_type == ATK_XY_PARENT) {
-    origin = GetParent(ATK_OBJECT(component));
+    // From the top-level window the view is in, as GTK's own objects count.
+    GtkWidget* area = view->accessible() ? gtk_accessible_get_widget(GTK_ACCESSIBLE(view->accessible())) : nullptr;
+    GdkWindow* window = area ? gtk_widget_get_window(area) : nullptr;
+    if (window) {
+      gint window_x = 0, window_y = 0;
+      gdk_window_get_origin(gdk_window_get_toplevel(window), &window_x, &window_y);
+      *x -= window_x;
+      *y -= window_y;
+    }
+    return;
   }
+  AtkObject* origin = coord_type == ATK_XY_PARENT ? GetParent(ATK_OBJECT(component)) : nullptr;
   if (origin && ATK_IS_COMPONENT(origin)) {
     gint origin_x = 0, origin_y = 0;
     atk_component_get_extents(ATK_COMPONENT(origin), &origin_x, &origin_y, nullptr, nullptr, ATK_XY_SCREEN);

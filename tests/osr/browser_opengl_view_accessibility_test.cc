@@ -149,6 +149,14 @@ TEST_F(BrowserOpenGLViewAccessibilityTest, OnceSwitchedOnTheViewHoldsThePageAndI
   EXPECT_EQ(y - int(origin.y), 40);
   EXPECT_EQ(width, 120);
   EXPECT_EQ(height, 60);
+  // From the window's corner, where the view lies in it.
+  gint window_x = 0, window_y = 0;
+  atk_component_get_extents(ATK_COMPONENT(button_), &window_x, &window_y, nullptr, nullptr, ATK_XY_WINDOW);
+  gint in_window_x = 0, in_window_y = 0;
+  GtkWidget* area = gtk_accessible_get_widget(GTK_ACCESSIBLE(accessible_));
+  gtk_widget_translate_coordinates(area, gtk_widget_get_toplevel(area), 0, 0, &in_window_x, &in_window_y);
+  EXPECT_EQ(window_x, in_window_x + 50);
+  EXPECT_EQ(window_y, in_window_y + 40);
 }
 
 TEST_F(BrowserOpenGLViewAccessibilityTest, TheButtonsNameFollowsThePage) {
