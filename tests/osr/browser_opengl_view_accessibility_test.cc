@@ -13,6 +13,8 @@
 
 #include "include/cef_parser.h"
 #include "osr/browser_window_osr_mac.h"
+#include "osr/osr_accessibility_node.h"
+#include "osr/osr_ax_node_object.h"
 #include "platform/desktop/window.h"
 #include "shell/main_message_loop_std.h"
 #include "tests/support/engine_scope.h"
@@ -231,6 +233,39 @@ TEST_F(BrowserOpenGLViewAccessibilityTest, EveryTreeChangePostsOneValueChangeFor
   EXPECT_STREQ(atk_object_get_description(accessible_), "");
   g_signal_handlers_disconnect_by_data(accessible_, &changes);
   g_signal_handlers_disconnect_by_data(root, &told);
+  g_object_unref(root);
+}
+
+TEST_F(BrowserOpenGLViewAccessibilityTest, ANodesTextAndValueEventsAreTheViewsNameAndValueChanges) {
+  auto* view = static_cast<client::BrowserOpenGLView*>(view_);
+  CefString error;
+  view->UpdateAccessibilityTree(CefParseJSONAndReturnError(
+      "[{\"event_type\":\"layoutComplete\",\"update\":{\"root_id\":1,\"nodes\":[{\"id\":1}]}}]",
+      JSON_PARSER_RFC, error));
+  // Nodes are reached through the view's one child.
+  AtkObject* root = atk_object_ref_accessible_child(accessible_, 0);
+  ASSERT_TRUE(root);
+  int names = 0, values = 0;
+  g_signal_connect(accessible_, "property-change::accessible-name", G_CALLBACK(CountNotification), &names);
+  g_signal_connect(accessible_, "property-change::accessible-value", G_CALLBACK(CountNotification), &values);
+  const struct {
+    const char* event_type;
+    int names, values;
+  } cases[] = {
+      {"textChanged", 1, 0},
+      {"valueChanged", 0, 1},
+      {"textSelectionChanged", 0, 1},
+      {"scrollPositionChanged", 0, 0},
+  };
+  client::OsrAXNode* node = reinterpret_cast<OsrAXNodeObject*>(root)->node_;
+  for (const auto& c : cases) {
+    names = values = 0;
+    node->NotifyAccessibilityEvent(c.event_type);
+    EXPECT_EQ(names, c.names) << c.event_type;
+    EXPECT_EQ(values, c.values) << c.event_type;
+  }
+  g_signal_handlers_disconnect_by_data(accessible_, &names);
+  g_signal_handlers_disconnect_by_data(accessible_, &values);
   g_object_unref(root);
 }
 
