@@ -3,6 +3,7 @@
 // plain data.
 #include <atk/atk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <climits>
 #include <string>
@@ -67,7 +68,20 @@ std::string Attribute(AtkObject* object, const char* name) {
 
 AtkObject* Element(OsrAXNode* node) { return ATK_OBJECT(node->GetNativeAccessibleObject(nullptr)); }
 
-TEST(OsrAccessibilityTest, TheFirstListBuildsTheTreeAndUnknownChildrenAreLeftOut) {
+class OsrAccessibilityTest : public testing::Test {
+ protected:
+  // The toolkit has made its accessible objects, and ATK's interfaces with
+  // them, before the page's, as in the application.
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    GtkWidget* button = GTK_WIDGET(g_object_ref_sink(gtk_button_new()));
+    ASSERT_TRUE(ATK_IS_ACTION(gtk_widget_get_accessible(button)));
+    gtk_widget_destroy(button);
+    g_object_unref(button);
+  }
+};
+
+TEST_F(OsrAccessibilityTest, TheFirstListBuildsTheTreeAndUnknownChildrenAreLeftOut) {
   OsrAccessibilityHelper tree(
       Layout("{\"root_id\":1,\"nodes\":[{\"id\":1,\"role\":\"rootWebArea\",\"child_ids\":[2,3]},{\"id\":2}]}"),
       nullptr);
@@ -87,7 +101,7 @@ TEST(OsrAccessibilityTest, TheFirstListBuildsTheTreeAndUnknownChildrenAreLeftOut
   EXPECT_EQ(atk_object_get_n_accessible_children(root), 2);
 }
 
-TEST(OsrAccessibilityTest, ClearingTheRootRemovesItsSubtreeAndItsElementsGoDefunct) {
+TEST_F(OsrAccessibilityTest, ClearingTheRootRemovesItsSubtreeAndItsElementsGoDefunct) {
   OsrAccessibilityHelper tree(
       Layout("{\"root_id\":1,\"nodes\":[{\"id\":1,\"child_ids\":[2]},{\"id\":2,\"child_ids\":[3]},{\"id\":3},"
              "{\"id\":9}]}"),
@@ -118,7 +132,7 @@ TEST(OsrAccessibilityTest, ClearingTheRootRemovesItsSubtreeAndItsElementsGoDefun
   g_object_unref(root);
 }
 
-TEST(OsrAccessibilityTest, ChildIdsThatLeadBackUpEndTheClear) {
+TEST_F(OsrAccessibilityTest, ChildIdsThatLeadBackUpEndTheClear) {
   OsrAccessibilityHelper tree(
       Layout("{\"root_id\":1,\"nodes\":[{\"id\":1,\"child_ids\":[2,1]},{\"id\":2,\"child_ids\":[1,2,3]},"
              "{\"id\":3,\"child_ids\":[1]}]}"),
@@ -127,7 +141,7 @@ TEST(OsrAccessibilityTest, ChildIdsThatLeadBackUpEndTheClear) {
   EXPECT_TRUE(Ids(tree, {1, 2, 3}).empty());
 }
 
-TEST(OsrAccessibilityTest, AnElementOutlivesTheParentNodeItWasReachedThrough) {
+TEST_F(OsrAccessibilityTest, AnElementOutlivesTheParentNodeItWasReachedThrough) {
   OsrAccessibilityHelper tree(
       Layout("{\"root_id\":1,\"nodes\":[{\"id\":1,\"child_ids\":[2]},{\"id\":2,\"attributes\":{\"name\":\"b\"}}]}"),
       nullptr);
@@ -143,7 +157,7 @@ TEST(OsrAccessibilityTest, AnElementOutlivesTheParentNodeItWasReachedThrough) {
   g_object_unref(child);
 }
 
-TEST(OsrAccessibilityTest, MalformedPiecesAreSkippedOneByOne) {
+TEST_F(OsrAccessibilityTest, MalformedPiecesAreSkippedOneByOne) {
   struct Case {
     const char* events;
     std::vector<int> nodes;
@@ -166,7 +180,7 @@ TEST(OsrAccessibilityTest, MalformedPiecesAreSkippedOneByOne) {
   EXPECT_FALSE(tree.GetRootNode());
 }
 
-TEST(OsrAccessibilityTest, UpdatesChangeOnlyWhatTheySay) {
+TEST_F(OsrAccessibilityTest, UpdatesChangeOnlyWhatTheySay) {
   OsrAccessibilityHelper tree(
       Layout("{\"nodes\":[{\"id\":1,\"role\":\"button\",\"child_ids\":[4],\"attributes\":{\"name\":\"Pay\","
              "\"value\":\"v\",\"description\":\"d\"}}]}"),
@@ -187,7 +201,7 @@ TEST(OsrAccessibilityTest, UpdatesChangeOnlyWhatTheySay) {
   EXPECT_EQ(Attribute(element, "value"), "w");
 }
 
-TEST(OsrAccessibilityTest, LocationsAreTruncatedClampedAndMovedByTheirContainers) {
+TEST_F(OsrAccessibilityTest, LocationsAreTruncatedClampedAndMovedByTheirContainers) {
   struct Case {
     const char* location;
     CefRect stored;
@@ -219,7 +233,7 @@ TEST(OsrAccessibilityTest, LocationsAreTruncatedClampedAndMovedByTheirContainers
   EXPECT_EQ(tree.GetNode(1)->AxLocation().x, INT_MAX);
 }
 
-TEST(OsrAccessibilityTest, RolesFollowTheTableAndUnknownNamesStayVisible) {
+TEST_F(OsrAccessibilityTest, RolesFollowTheTableAndUnknownNamesStayVisible) {
   struct Case {
     const char* role;
     AtkRole atk_role;
@@ -248,7 +262,7 @@ TEST(OsrAccessibilityTest, RolesFollowTheTableAndUnknownNamesStayVisible) {
   EXPECT_EQ(Attribute(Element(tree.GetNode(1)), "roledescription"), "");
 }
 
-TEST(OsrAccessibilityTest, TheFocusedStateFollowsFocusEventsAndTreeData) {
+TEST_F(OsrAccessibilityTest, TheFocusedStateFollowsFocusEventsAndTreeData) {
   OsrAccessibilityHelper tree(
       Layout("{\"root_id\":1,\"has_tree_data\":true,\"tree_data\":{\"focus_id\":2},"
              "\"nodes\":[{\"id\":1,\"child_ids\":[2,3]},{\"id\":2},{\"id\":3}]}"),
@@ -263,7 +277,7 @@ TEST(OsrAccessibilityTest, TheFocusedStateFollowsFocusEventsAndTreeData) {
   EXPECT_TRUE(IsFocused(Element(tree.GetNode(3))));
 }
 
-TEST(OsrAccessibilityTest, ElementsOfferPressAndShowMenu) {
+TEST_F(OsrAccessibilityTest, ElementsOfferPressAndShowMenu) {
   OsrAccessibilityHelper tree(Layout("{\"nodes\":[{\"id\":1}]}"), nullptr);
   AtkAction* action = ATK_ACTION(Element(tree.GetNode(1)));
   ASSERT_EQ(atk_action_get_n_actions(action), 2);
