@@ -4,7 +4,6 @@
 #include <gio/gio.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -65,8 +64,16 @@ class AtspiTest : public AccessiblePageTest {
 // is there too, under a "document web" of its own, and is not the one
 // looked for.
 bool ShowsThePage(const std::string& seen) {
-  static const std::regex page("(^|\\n)( *)panel: \\n\\2  unknown: ready\\n\\2    push button: Pay\\n");
-  return std::regex_search(seen, page);
+  for (size_t at = seen.find("panel: \n"); at != std::string::npos; at = seen.find("panel: \n", at + 1)) {
+    const size_t line = seen.rfind('\n', at) == std::string::npos ? 0 : seen.rfind('\n', at) + 1;
+    const std::string indent = seen.substr(line, at - line);
+    if (indent.find_first_not_of(' ') != std::string::npos)
+      continue;
+    const std::string below = indent + "panel: \n" + indent + "  unknown: ready\n" + indent + "    push button: Pay\n";
+    if (seen.compare(line, below.size(), below) == 0)
+      return true;
+  }
+  return false;
 }
 
 TEST_F(AtspiTest, AnAssistiveApplicationSeesThePagesButtonAndPressesIt) {
