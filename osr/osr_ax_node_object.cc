@@ -188,7 +188,16 @@ void GetExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* he
   }
 }
 
-void ComponentInit(AtkComponentIface* iface) { iface->get_extents = GetExtents; }
+// The page knows where its nodes are, the element does not look below
+// itself: wherever the point, the element answers for it.
+AtkObject* RefAccessibleAtPoint(AtkComponent* component, gint, gint, AtkCoordType) {
+  return NodeOf(component) ? ATK_OBJECT(g_object_ref(component)) : nullptr;
+}
+
+void ComponentInit(AtkComponentIface* iface) {
+  iface->get_extents = GetExtents;
+  iface->ref_accessible_at_point = RefAccessibleAtPoint;
+}
 
 gint GetNActions(AtkAction*) { return 2; }
 

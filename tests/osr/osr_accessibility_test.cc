@@ -95,6 +95,10 @@ TEST_F(OsrAccessibilityTest, TheFirstListBuildsTheTreeAndUnknownChildrenAreLeftO
   // The child's parent is the element it was reached through.
   EXPECT_EQ(atk_object_get_parent(child), root);
   EXPECT_EQ(atk_object_get_index_in_parent(child), 0);
+  // An element answers for any point asked of it.
+  AtkObject* hit = atk_component_ref_accessible_at_point(ATK_COMPONENT(child), -5, 9999, ATK_XY_WINDOW);
+  EXPECT_EQ(hit, child);
+  g_object_unref(hit);
   g_object_unref(child);
   // Node 3 arrives later and takes its place.
   tree.UpdateAccessibilityTree(Layout("{\"nodes\":[{\"id\":3}]}"));
@@ -126,6 +130,7 @@ TEST_F(OsrAccessibilityTest, ClearingTheRootRemovesItsSubtreeAndItsElementsGoDef
   EXPECT_EQ(atk_object_get_name(root), nullptr);
   EXPECT_EQ(atk_object_get_n_accessible_children(root), 0);
   EXPECT_FALSE(atk_action_do_action(ATK_ACTION(root), 0));
+  EXPECT_EQ(atk_component_ref_accessible_at_point(ATK_COMPONENT(root), 0, 0, ATK_XY_SCREEN), nullptr);
   tree.UpdateAccessibilityTree(Layout("{\"root_id\":9}"));
   EXPECT_EQ(tree.GetRootNode(), tree.GetNode(9));
   g_object_unref(leaf);
