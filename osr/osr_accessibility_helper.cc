@@ -1,6 +1,7 @@
 #include "osr/osr_accessibility_helper.h"
 
 #include <string>
+#include <vector>
 
 #include "osr/osr_accessibility_node.h"
 
@@ -70,15 +71,23 @@ void OsrAccessibilityHelper::UpdateNodes(CefRefPtr<CefDictionaryValue> update) {
   if (!update->HasKey("nodes") || update->GetType("nodes") != VTYPE_LIST)
     return;
   CefRefPtr<CefListValue> nodes = update->GetList("nodes");
+  std::vector<int> updated;
   for (size_t i = 0; i < nodes->GetSize(); ++i) {
     CefRefPtr<CefDictionaryValue> value = nodes->GetDictionary(i);
     if (!value || !value->HasKey("id"))
       continue;
     const int id = value->GetInt("id");
-    if (OsrAXNode* node = GetNode(id))
+    if (OsrAXNode* node = GetNode(id)) {
       node->UpdateValue(value);
-    else
+      updated.push_back(id);
+    } else {
       accessibility_node_map_[id] = OsrAXNode::CreateNode(value, this);
+    }
+  }
+  // Children named before they arrived are there now.
+  for (int id : updated) {
+    if (OsrAXNode* node = GetNode(id))
+      node->AnnounceChildrenChanges();
   }
 }
 

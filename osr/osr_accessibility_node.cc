@@ -40,6 +40,48 @@ OsrAXNode::~OsrAXNode() = default;
 void OsrAXNode::UpdateValue(CefRefPtr<CefDictionaryValue> value) {
   if (!value || !value->HasKey("id"))
     return;
+  const CefString role = role_, name = name_, description = description_, text_value = value_;
+  const std::vector<int> child_ids = child_ids_;
+  ReadValue(value);
+  if (!platform_accessibility_)
+    return;
+  if (role != role_)
+    OsrAXNodeObjectPropertyChanged(platform_accessibility_, "accessible-role");
+  if (name != name_)
+    OsrAXNodeObjectPropertyChanged(platform_accessibility_, "accessible-name");
+  if (description != description_)
+    OsrAXNodeObjectPropertyChanged(platform_accessibility_, "accessible-description");
+  if (text_value != value_)
+    OsrAXNodeObjectPropertyChanged(platform_accessibility_, "accessible-value");
+  if (child_ids != child_ids_ && !children_changed_) {
+    previous_child_ids_ = child_ids;
+    children_changed_ = true;
+  }
+}
+
+void OsrAXNode::AnnounceChildrenChanges() {
+  if (!children_changed_)
+    return;
+  children_changed_ = false;
+  const std::vector<int> before = std::move(previous_child_ids_);
+  previous_child_ids_.clear();
+  if (!platform_accessibility_)
+    return;
+  const auto listed = [](const std::vector<int>& ids, int id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  };
+  for (int id : before) {
+    OsrAXNode* child = accessibility_tree_ ? accessibility_tree_->GetNode(id) : nullptr;
+    if (child && child->platform_accessibility_ && !listed(child_ids_, id))
+      OsrAXNodeObjectChildRemoved(platform_accessibility_, child->platform_accessibility_);
+  }
+  for (int index = 0; index < static_cast<int>(child_ids_.size()); ++index) {
+    if (OsrAXNode* child = listed(before, child_ids_[index]) ? nullptr : ChildAtIndex(index))
+      OsrAXNodeObjectChildAdded(platform_accessibility_, index, child->GetNativeAccessibleObject(this));
+  }
+}
+
+void OsrAXNode::ReadValue(CefRefPtr<CefDictionaryValue> value) {
   node_id_ = value->GetInt("id");
   if (value->HasKey("role"))
     role_ = value->GetString("role");

@@ -21,8 +21,12 @@ class OsrAXNode {
   // A node made from its first description; the tree puts it into its map.
   static OsrAXNode* CreateNode(CefRefPtr<CefDictionaryValue> value, OsrAccessibilityHelper* tree);
 
-  // Takes what a later description says; what it leaves out stays.
+  // Takes what a later description says; what it leaves out stays. An
+  // accessible object hears at once of its new role and texts.
   void UpdateValue(CefRefPtr<CefDictionaryValue> value);
+  // Once the whole update is in, the accessible object hears which children
+  // it gained and lost since the children last changed.
+  void AnnounceChildrenChanges();
 
   // The view the browser is drawn in, or null.
   CefWindowHandle GetWindowHandle() const;
@@ -60,6 +64,7 @@ class OsrAXNode {
  private:
   explicit OsrAXNode(OsrAccessibilityHelper* tree) : accessibility_tree_(tree) {}
   ~OsrAXNode();
+  void ReadValue(CefRefPtr<CefDictionaryValue> value);
 
   int node_id_ = -1;
   CefString role_;
@@ -68,6 +73,9 @@ class OsrAXNode {
   CefString description_;
   CefRect location_;
   std::vector<int> child_ids_;
+  // The child ids before an update changed them, until announced.
+  std::vector<int> previous_child_ids_;
+  bool children_changed_ = false;
   OsrAXNodeObject* platform_accessibility_ = nullptr;  // One reference.
   // The parent by its id, looked up in the tree on each use: a parent
   // destroyed first never leaves a dangling pointer behind.

@@ -21,6 +21,8 @@ void ActionInit(AtkActionIface* iface);
 
 }  // namespace
 
+#define OSR_IS_AX_NODE_OBJECT(object) G_TYPE_CHECK_INSTANCE_TYPE((object), osr_ax_node_object_get_type())
+
 G_DEFINE_TYPE_WITH_CODE(OsrAXNodeObject, osr_ax_node_object, ATK_TYPE_OBJECT,
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, ComponentInit)
                             G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, ActionInit))
@@ -256,6 +258,21 @@ OsrAXNodeObject* OsrAXNodeObjectElementWithNode(client::OsrAXNode* node) {
 void OsrAXNodeObjectForgetNode(OsrAXNodeObject* element) {
   element->node_ = nullptr;
   atk_object_notify_state_change(ATK_OBJECT(element), ATK_STATE_DEFUNCT, TRUE);
+  if (element->parent_ && OSR_IS_AX_NODE_OBJECT(element->parent_))
+    OsrAXNodeObjectChildRemoved(reinterpret_cast<OsrAXNodeObject*>(element->parent_), element);
+}
+
+void OsrAXNodeObjectPropertyChanged(OsrAXNodeObject* element, const char* property) {
+  g_object_notify(G_OBJECT(element), property);
+}
+
+void OsrAXNodeObjectChildAdded(OsrAXNodeObject* element, int index, OsrAXNodeObject* child) {
+  g_signal_emit_by_name(element, "children-changed::add", index, child);
+}
+
+// Where the child was is no longer known.
+void OsrAXNodeObjectChildRemoved(OsrAXNodeObject* element, OsrAXNodeObject* child) {
+  g_signal_emit_by_name(element, "children-changed::remove", -1, child);
 }
 
 void OsrAXNodeObjectDoMouseClick(OsrAXNodeObject* element, cef_mouse_button_type_t button) {

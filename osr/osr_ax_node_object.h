@@ -41,3 +41,8 @@ OsrAXNodeObject* OsrAXNodeObjectElementWithNode(client::OsrAXNode* node);
 void OsrAXNodeObjectForgetNode(OsrAXNodeObject* element);
 // A click of `button` down and up at the node's centre, in the browser.
 void OsrAXNodeObjectDoMouseClick(OsrAXNodeObject* element, cef_mouse_button_type_t button);
+// What assistive technology hears of changes: a property of the element
+// ("accessible-name", ...), a child gained at `index`, a child lost.
+void OsrAXNodeObjectPropertyChanged(OsrAXNodeObject* element, const char* property);
+void OsrAXNodeObjectChildAdded(OsrAXNodeObject* element, int index, OsrAXNodeObject* child);
+void OsrAXNodeObjectChildRemoved(OsrAXNodeObject* element, OsrAXNodeObject* child);

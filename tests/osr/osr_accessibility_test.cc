@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 
 #include <climits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,60 @@ TEST_F(OsrAccessibilityTest, ElementsOfferPressAndShowMenu) {
   EXPECT_STREQ(atk_action_get_name(action, 0), "press");
   EXPECT_STREQ(atk_action_get_name(action, 1), "showmenu");
   EXPECT_FALSE(atk_action_do_action(action, 2));
+}
+
+// What an element's listeners hear.
+struct Heard {
+  std::vector<std::string> properties;
+  std::vector<std::pair<std::string, AtkObject*>> children;
+
+  void Listen(AtkObject* element) {
+    g_signal_connect(element, "property-change", G_CALLBACK(+[](AtkObject*, AtkPropertyValues* values, gpointer heard) {
+                       static_cast<Heard*>(heard)->properties.push_back(values->property_name);
+                     }),
+                     this);
+    g_signal_connect(element, "children-changed::add",
+                     G_CALLBACK(+[](AtkObject*, guint, gpointer child, gpointer heard) {
+                       static_cast<Heard*>(heard)->children.push_back({"add", ATK_OBJECT(child)});
+                     }),
+                     this);
+    g_signal_connect(element, "children-changed::remove",
+                     G_CALLBACK(+[](AtkObject*, guint, gpointer child, gpointer heard) {
+                       static_cast<Heard*>(heard)->children.push_back({"remove", ATK_OBJECT(child)});
+                     }),
+                     this);
+  }
+};
+
+TEST_F(OsrAccessibilityTest, ElementsHearOfTheirNewTextsAndChildren) {
+  OsrAccessibilityHelper tree(
+      Layout("{\"root_id\":1,\"nodes\":[{\"id\":1,\"role\":\"button\",\"child_ids\":[2,3],"
+             "\"attributes\":{\"name\":\"Pay\"}},{\"id\":2},{\"id\":3}]}"),
+      nullptr);
+  AtkObject* root = Element(tree.GetNode(1));
+  // Reached through the root, whose children they are.
+  AtkObject* kept = atk_object_ref_accessible_child(root, 0);
+  AtkObject* moved = atk_object_ref_accessible_child(root, 1);
+  g_object_unref(kept);
+  g_object_unref(moved);
+  Heard heard;
+  heard.Listen(root);
+  // A new name, the same description; child 3 leaves the list and child 4
+  // comes after the node that names it.
+  tree.UpdateAccessibilityTree(
+      Layout("{\"nodes\":[{\"id\":1,\"role\":\"button\",\"child_ids\":[2,4],\"attributes\":{\"name\":\"Paid\"}},"
+             "{\"id\":4}]}"));
+  EXPECT_EQ(heard.properties, std::vector<std::string>{"accessible-name"});
+  ASSERT_EQ(heard.children.size(), 2u);
+  EXPECT_EQ(heard.children[0], std::make_pair(std::string("remove"), moved));
+  EXPECT_EQ(heard.children[1].first, "add");
+  EXPECT_EQ(heard.children[1].second, Element(tree.GetNode(4)));
+  EXPECT_EQ(atk_object_get_parent(heard.children[1].second), root);
+  // A child that goes is a child lost.
+  heard.children.clear();
+  tree.UpdateAccessibilityTree(Layout("{\"node_id_to_clear\":2}"));
+  EXPECT_EQ(heard.children, (std::vector<std::pair<std::string, AtkObject*>>{{"remove", kept}}));
+  g_signal_handlers_disconnect_by_data(root, &heard);
 }
 
 }  // namespace
