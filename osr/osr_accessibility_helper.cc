@@ -74,7 +74,8 @@ void OsrAccessibilityHelper::UpdateNodes(CefRefPtr<CefDictionaryValue> update) {
   std::vector<int> updated;
   for (size_t i = 0; i < nodes->GetSize(); ++i) {
     CefRefPtr<CefDictionaryValue> value = nodes->GetDictionary(i);
-    if (!value || !value->HasKey("id"))
+    // An id that is no number would file the node under id 0.
+    if (!value || value->GetType("id") != VTYPE_INT)
       continue;
     const int id = value->GetInt("id");
     if (OsrAXNode* node = GetNode(id)) {

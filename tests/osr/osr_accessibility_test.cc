@@ -177,10 +177,11 @@ TEST_F(OsrAccessibilityTest, MalformedPiecesAreSkippedOneByOne) {
       {"[{\"event_type\":\"layoutComplete\",\"update\":{\"nodes\":{\"id\":1}}}]", {}},
       {"[{\"event_type\":\"layoutComplete\",\"update\":{\"nodes\":[3,{\"role\":\"button\"},{\"id\":2}]}}]", {2}},
       {"[{\"event_type\":\"layoutComplete\",\"update\":7}]", {}},
+      {"[{\"event_type\":\"layoutComplete\",\"update\":{\"nodes\":[{\"id\":\"2\"},{\"id\":1.5},{\"id\":3}]}}]", {3}},
   };
   for (const Case& c : cases) {
     OsrAccessibilityHelper tree(Events(c.events), nullptr);
-    EXPECT_EQ(Ids(tree, {1, 2, 3}), c.nodes) << c.events;
+    EXPECT_EQ(Ids(tree, {0, 1, 2, 3}), c.nodes) << c.events;
   }
   OsrAccessibilityHelper tree(nullptr, nullptr);
   EXPECT_FALSE(tree.GetRootNode());
