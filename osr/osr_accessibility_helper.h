@@ -22,7 +22,7 @@ class OsrAccessibilityHelper {
   OsrAccessibilityHelper& operator=(const OsrAccessibilityHelper&) = delete;
 
   // Applies a list of "layoutComplete" and "focus" events; anything
-  // malformed is skipped piece by piece.
+  // malformed is skipped and the rest applied.
   void UpdateAccessibilityTree(CefRefPtr<CefValue> value);
   void UpdateLayout(CefRefPtr<CefDictionaryValue> update);
   void UpdateFocusedNode(CefRefPtr<CefDictionaryValue> update);

@@ -163,7 +163,7 @@ TEST_F(OsrAccessibilityTest, AnElementOutlivesTheParentNodeItWasReachedThrough) 
   g_object_unref(child);
 }
 
-TEST_F(OsrAccessibilityTest, MalformedPiecesAreSkippedOneByOne) {
+TEST_F(OsrAccessibilityTest, WhatIsMalformedIsSkippedAndTheRestApplied) {
   struct Case {
     const char* events;
     std::vector<int> nodes;
