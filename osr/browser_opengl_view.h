@@ -11,6 +11,7 @@
 #include "include/cef_browser.h"
 #include "osr/text_input_client_osr_mac.h"
 #include "include/cef_drag_handler.h"
+#include "osr/osr_accessibility_helper.h"
 #include "platform/desktop/opengl_view.h"
 #include "platform/desktop/scroll_monitor.h"
 #include "platform/desktop/text_input_context.h"
@@ -123,6 +124,16 @@ class BrowserOpenGLView : public platform::desktop::OpenGLView {
 
  protected:
   ~BrowserOpenGLView() override;
+  // The page's accessibility tree, kept from its first change on, and what
+  // the view tells assistive technology of it
+  // (browser_opengl_view_accessibility.cc).
+  void UpdateAccessibilityTree(CefRefPtr<CefValue> value);
+  bool accessibilityIsIgnored() const override { return !accessibility_helper_; }
+  std::string accessibilityDescription() const override;
+  std::string accessibilityValue() const override;
+  std::vector<AtkObject*> accessibilityChildren() const override;
+  // The element of the tree's focused node; null without one.
+  AtkObject* accessibilityFocusedUIElement() const;
 
  private:
   void removeWheelMonitor();
@@ -145,6 +156,7 @@ class BrowserOpenGLView : public platform::desktop::OpenGLView {
   cef_drag_operations_mask_t current_drag_op_ = DRAG_OPERATION_NONE;
   cef_drag_operations_mask_t current_allowed_ops_ = DRAG_OPERATION_NONE;
   std::string fileUTI_;  // The dragged file's MIME type; empty: no file.
+  std::unique_ptr<OsrAccessibilityHelper> accessibility_helper_;
 };
 
 }  // namespace client

@@ -199,4 +199,9 @@ void BrowserWindowOsrMac::OnImeCompositionRangeChanged(CefRefPtr<CefBrowser>, co
     nsview_->ChangeCompositionRange(range, character_bounds);
 }
 
+void BrowserWindowOsrMac::UpdateAccessibilityTree(CefRefPtr<CefValue> value) {
+  if (nsview_)
+    nsview_->UpdateAccessibilityTree(value);
+}
+
 }  // namespace client

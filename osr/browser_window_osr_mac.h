@@ -50,7 +50,7 @@ class BrowserWindowOsrMac : public BrowserWindow, public ClientHandlerOsr::OsrDe
   void UpdateDragCursor(CefRefPtr<CefBrowser> browser, cef_drag_operations_mask_t operation) override;
   void OnImeCompositionRangeChanged(CefRefPtr<CefBrowser> browser, const CefRange& range,
                                     const std::vector<CefRect>& character_bounds) override;
-  void UpdateAccessibilityTree(CefRefPtr<CefValue>) override {}
+  void UpdateAccessibilityTree(CefRefPtr<CefValue> value) override;
 
  private:
   void MakeView(platform::desktop::View* parent_view, const platform::desktop::Rect& frame);

@@ -14,6 +14,7 @@ packages=(
   libegl-dev libopengl-dev libgl1-mesa-dri libgl-dev libglx-dev libx11-dev
   umockdev libumockdev-dev
   xvfb openbox x11-utils x11-xserver-utils xdotool imagemagick poppler-utils
+  dbus-daemon at-spi2-core libatspi2.0-dev
   fontconfig fonts-wqy-microhei
   clang-16 libfuzzer-16-dev libclang-rt-16-dev
 )

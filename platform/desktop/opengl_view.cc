@@ -73,7 +73,7 @@ EventType MoveOf(guint state) {
 OpenGLView::OpenGLView(const Rect& frame) : View(frame) {
   if (!widget())
     return;
-  area_ = gtk_drawing_area_new();
+  area_ = NewOpenGLArea(this);
   if (GdkVisual* visual = gl::ChooseVisual(gtk_widget_get_screen(area_)))
     gtk_widget_set_visual(area_, visual);
   gtk_widget_set_can_focus(area_, TRUE);
@@ -99,8 +99,10 @@ OpenGLView::OpenGLView(const Rect& frame) : View(frame) {
 }
 
 OpenGLView::~OpenGLView() {
-  if (area_)
+  if (area_) {
     g_signal_handlers_disconnect_by_data(area_, this);
+    ForgetOpenGLView(area_);
+  }
   if (input_method_) {
     gtk_im_context_set_client_window(input_method_, nullptr);
     g_object_unref(input_method_);
@@ -121,6 +123,13 @@ void OpenGLView::onRealize() {
 void OpenGLView::onUnrealize() {
   context_.reset();
   gtk_im_context_set_client_window(input_method_, nullptr);
+}
+
+AtkObject* OpenGLView::accessible() const { return area_ ? gtk_widget_get_accessible(area_) : nullptr; }
+
+void OpenGLView::postAccessibilityNotification(AccessibilityNotification notification, AtkObject* element) {
+  if (area_)
+    PostAccessibilityNotification(area_, notification, element);
 }
 
 double OpenGLView::backingScaleFactor() const { return area_ ? gtk_widget_get_scale_factor(area_) : 1.0; }

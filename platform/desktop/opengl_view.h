@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/desktop/event.h"
+#include "platform/desktop/opengl_view_accessible.h"
 #include "platform/desktop/view.h"
 #include "platform/gl/gl_context.h"
 
@@ -115,6 +116,16 @@ class OpenGLView : public View {
   virtual unsigned draggingUpdated(const DraggingInfo&) { return 0; }
   virtual void draggingExited() {}
   virtual bool performDragOperation(const DraggingInfo&) { return false; }
+  // What the view tells assistive technology (opengl_view_accessible.h).
+  // While it is ignored its drawing area answers for itself. The children
+  // belong to the view.
+  virtual bool accessibilityIsIgnored() const { return true; }
+  virtual std::string accessibilityDescription() const { return std::string(); }
+  virtual std::string accessibilityValue() const { return std::string(); }
+  virtual std::vector<AtkObject*> accessibilityChildren() const { return {}; }
+  // The view's own accessible object; null without a display.
+  AtkObject* accessible() const;
+  void postAccessibilityNotification(AccessibilityNotification notification, AtkObject* element = nullptr);
 
   // GTK's side (opengl_view.cc).
   void onRealize();

@@ -11,6 +11,7 @@ esac
 work=$(mktemp -d "${TMPDIR:-/tmp}/tillora-display.XXXXXX")
 server=""
 manager=""
+bus=""
 test_pid=""
 
 clean_up() {
@@ -25,6 +26,7 @@ clean_up() {
     wait "$test_pid" 2>/dev/null
   fi
   [ -n "$manager" ] && kill "$manager" 2>/dev/null
+  [ -n "$bus" ] && kill "$bus" 2>/dev/null
   [ -n "$server" ] && kill "$server" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
@@ -40,9 +42,22 @@ if ! start_virtual_display "$work"; then
   exit 1
 fi
 # The display has no accessibility bus for GTK to look for, and the dialogs'
-# settings stay in memory rather than in the user's settings.
-export NO_AT_BRIDGE=1
+# settings stay in memory rather than in the user's settings. A test that
+# plays an assistive application (TILLORA_ACCESSIBILITY_BUS set) gets a
+# session bus of its own, on which the accessibility bus starts when asked.
 export GSETTINGS_BACKEND=memory
+if [ -n "${TILLORA_ACCESSIBILITY_BUS:-}" ]; then
+  dbus-daemon --session --nofork --print-address=3 3>"$work/bus" 2>"$work/bus.log" &
+  bus=$!
+  for _ in $(seq 200); do
+    [ -s "$work/bus" ] && break
+    sleep 0.05
+  done
+  DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$work/bus")"
+  export DBUS_SESSION_BUS_ADDRESS
+else
+  export NO_AT_BRIDGE=1
+fi
 
 "$@" &
 test_pid=$!

@@ -341,6 +341,10 @@ void BrowserImpl::Start(const std::string& url) {
 void BrowserImpl::ShowView() {
   if (window_info_.windowless_rendering_enabled) {
     offscreen_ = new OffscreenView(this, GTK_WIDGET(web_view_), windowless_frame_rate_);
+    // The host's view the browser is drawn in stands for the browser's own.
+    view_ = window_info_.parent_view;
+    if (accessibility_state_ == STATE_ENABLED)
+      offscreen_->SetAccessibilityState(true);
   } else {
     host_ = HostWidget(window_info_, GTK_WIDGET(web_view_));
     view_ = host_.view;

@@ -105,7 +105,8 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   void NotifyMoveOrResizeStarted() override {}
   int GetWindowlessFrameRate() override { return windowless_frame_rate_; }
   void SetWindowlessFrameRate(int frame_rate) override;
-  void SetAccessibilityState(cef_state_t accessibility_state) override { accessibility_state_ = accessibility_state; }
+  // Windowless browsers read their page's tree while it is on.
+  void SetAccessibilityState(cef_state_t accessibility_state) override;
   void SetAutoResizeEnabled(bool, const CefSize&, const CefSize&) override {}
   void SendKeyEvent(const CefKeyEvent& event) override;
   // browser_impl_windowless.cc

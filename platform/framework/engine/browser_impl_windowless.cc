@@ -6,6 +6,14 @@
 
 namespace cef_engine {
 
+void BrowserImpl::SetAccessibilityState(cef_state_t accessibility_state) {
+  accessibility_state_ = accessibility_state;
+  OnUiThread([accessibility_state](BrowserImpl* self) {
+    if (self->offscreen_)
+      self->offscreen_->SetAccessibilityState(accessibility_state == STATE_ENABLED);
+  });
+}
+
 void BrowserImpl::WasResized() {
   OnUiThread([](BrowserImpl* self) {
     if (self->offscreen_)

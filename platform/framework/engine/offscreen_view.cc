@@ -64,6 +64,7 @@ OffscreenView::~OffscreenView() {
 void OffscreenView::Close() {
   if (!browser_)
     return;
+  accessibility_.reset();
   browser_ = nullptr;
   g_signal_handler_disconnect(window_, damage_handler_);
   g_signal_handler_disconnect(web_view_, option_menu_handler_);
@@ -73,6 +74,13 @@ void OffscreenView::Close() {
   DisconnectInput();
   gtk_container_remove(GTK_CONTAINER(window_), web_view_);
   gtk_widget_destroy(window_);
+}
+
+void OffscreenView::SetAccessibilityState(bool enabled) {
+  if (!enabled)
+    accessibility_.reset();
+  else if (browser_ && !accessibility_)
+    accessibility_ = std::make_unique<OffscreenAccessibility>(browser_, WEBKIT_WEB_VIEW(web_view_));
 }
 
 CefRefPtr<CefRenderHandler> OffscreenView::RenderHandler() const {

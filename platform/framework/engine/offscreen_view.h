@@ -12,6 +12,7 @@
 #include "include/cef_browser.h"
 #include "include/cef_render_handler.h"
 #include "platform/framework/engine/offscreen_drag.h"
+#include "platform/framework/engine/offscreen_accessibility.h"
 #include "platform/framework/engine/offscreen_popup.h"
 
 typedef struct _GdkEventExpose GdkEventExpose;
@@ -49,6 +50,9 @@ class OffscreenView : public virtual CefBaseRefCounted {
   void SetComposition(const std::string& text, unsigned cursor);
   void CommitText(const std::string& text);
   void FinishComposing();
+
+  // While on, the page's accessibility tree reaches the client's handler.
+  void SetAccessibilityState(bool enabled);
 
   // What the window took (GTK signals).
   void OnDamage(const GdkEventExpose* event);
@@ -99,6 +103,7 @@ class OffscreenView : public virtual CefBaseRefCounted {
   uint32_t buttons_down_ = 0;
   uint32_t buttons_released_ = 0;
   bool pointer_inside_ = false;
+  std::unique_ptr<OffscreenAccessibility> accessibility_;
 
   IMPLEMENT_REFCOUNTING(OffscreenView);
 };

@@ -1,7 +1,9 @@
+#include <atk/atk.h>
 #include <gtest/gtest.h>
 
 #include "platform/desktop/application.h"
 #include "platform/desktop/button.h"
+#include "platform/desktop/opengl_view.h"
 #include "platform/desktop/preferences.h"
 #include "platform/desktop/screen.h"
 #include "platform/desktop/text_field.h"
@@ -261,6 +263,24 @@ TEST_F(RootWindowTest, VoiceOverSwitchesAccessibilityOnWhenALoadEnds) {
   ASSERT_TRUE(WaitForBrowser(root_window));
   auto* browser = static_cast<cef_engine::BrowserImpl*>(root_window->GetBrowser().get());
   ASSERT_TRUE(RunMainLoopUntil([&] { return browser->accessibility_state() == STATE_ENABLED; }));
+}
+
+// The same road reaches a windowless browser: its view then speaks for the
+// page to assistive technology.
+TEST_F(RootWindowTest, VoiceOverShowsAWindowlessPageToAssistiveTechnology) {
+  platform::desktop::PreferencesSetAppBooleanValue("voiceOverOnOffKey", "com.apple.universalaccess", true);
+  client::RootWindowConfig config = PageConfig();
+  config.with_osr = true;
+  scoped_refptr<client::RootWindow> root_window = Open(config);
+  ASSERT_TRUE(WaitForPage(root_window));
+  auto* view = dynamic_cast<platform::desktop::OpenGLView*>(
+      static_cast<platform::desktop::View*>(root_window->GetBrowser()->GetHost()->GetWindowHandle()));
+  ASSERT_TRUE(view);
+  AtkObject* accessible = view->accessible();
+  ASSERT_TRUE(accessible);
+  EXPECT_TRUE(RunMainLoopUntil([&] {
+    return atk_object_get_role(accessible) == ATK_ROLE_PANEL && atk_object_get_n_accessible_children(accessible) == 1;
+  }));
 }
 
 TEST_F(RootWindowTest, ShowAndHide) {
