@@ -122,8 +122,6 @@ class BrowserOpenGLView : public platform::desktop::OpenGLView {
   void draggingExited() override;
   bool performDragOperation(const DraggingInfo& info) override;
 
- protected:
-  ~BrowserOpenGLView() override;
   // The page's accessibility tree, kept from its first change on, and what
   // the view tells assistive technology of it
   // (browser_opengl_view_accessibility.cc).
@@ -134,6 +132,9 @@ class BrowserOpenGLView : public platform::desktop::OpenGLView {
   std::vector<AtkObject*> accessibilityChildren() const override;
   // The element of the tree's focused node; null without one.
   AtkObject* accessibilityFocusedUIElement() const;
+
+ protected:
+  ~BrowserOpenGLView() override;
 
  private:
   void removeWheelMonitor();
