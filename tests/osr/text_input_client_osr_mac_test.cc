@@ -78,6 +78,12 @@ class RecordingHost : public CefBrowserHost {
   void SendMouseMoveEvent(const CefMouseEvent&, bool) override {}
   void SendMouseWheelEvent(const CefMouseEvent&, int, int) override {}
   void SendFocusEvent(bool) override {}
+  void DragTargetDragEnter(CefRefPtr<CefDragData>, const CefMouseEvent&, cef_drag_operations_mask_t) override {}
+  void DragTargetDragOver(const CefMouseEvent&, cef_drag_operations_mask_t) override {}
+  void DragTargetDragLeave() override {}
+  void DragTargetDrop(const CefMouseEvent&) override {}
+  void DragSourceEndedAt(int, int, cef_drag_operations_mask_t) override {}
+  void DragSourceSystemDragEnded() override {}
   void SendCaptureLostEvent() override {}
 
  private:
