@@ -171,26 +171,6 @@ constexpr char kScript[] = R"JS((() => {
   };
 })();)JS";
 
-// The views' drags by their tokens. WebKit hands a page's message to the
-// content manager that registered the world's messages first in the page's
-// process, which need not be its own view's (a popup shares its opener's
-// process), so the token tells whose drag it is.
-std::map<int, OffscreenDrag*>& Drags() {
-  static std::map<int, OffscreenDrag*> drags;
-  return drags;
-}
-
-int IntOf(JSCValue* object, const char* name);
-
-void MessageReceived(WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer) {
-  JSCValue* drag = webkit_javascript_result_get_js_value(message);
-  if (!jsc_value_is_object(drag))
-    return;
-  auto found = Drags().find(IntOf(drag, "token"));
-  if (found != Drags().end())
-    found->second->OnDragStarted(drag);
-}
-
 void LoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer drag) {
   if (event == WEBKIT_LOAD_COMMITTED)
     static_cast<OffscreenDrag*>(drag)->OnLoadCommitted();
@@ -242,6 +222,24 @@ int IntOf(JSCValue* object, const char* name) {
   if (value)
     g_object_unref(value);
   return number;
+}
+
+// The views' drags by their tokens. WebKit hands a page's message to the
+// content manager that registered the world's messages first in the page's
+// process, which need not be its own view's (a popup shares its opener's
+// process), so the token tells whose drag it is.
+std::map<int, OffscreenDrag*>& Drags() {
+  static std::map<int, OffscreenDrag*> drags;
+  return drags;
+}
+
+void MessageReceived(WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer) {
+  JSCValue* drag = webkit_javascript_result_get_js_value(message);
+  if (!jsc_value_is_object(drag))
+    return;
+  auto found = Drags().find(IntOf(drag, "token"));
+  if (found != Drags().end())
+    found->second->OnDragStarted(drag);
 }
 
 std::string Decoded(const std::string& base64) {
@@ -305,10 +303,12 @@ OffscreenDrag::OffscreenDrag(CefBrowser* browser, WebKitWebView* web_view)
     g_signal_connect(content, (std::string("script-message-received::") + kMessages).c_str(),
                      G_CALLBACK(MessageReceived), nullptr);
     webkit_user_content_manager_register_script_message_handler_in_world(content, kMessages, kWorld);
-    WebKitUserScript* script = webkit_user_script_new_for_world(kScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new_for_world(kScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
-    g_object_set_data_full(G_OBJECT(content), kWorld, script, reinterpret_cast<GDestroyNotify>(webkit_user_script_unref));
+    g_object_set_data_full(G_OBJECT(content), kWorld, script,
+                           reinterpret_cast<GDestroyNotify>(webkit_user_script_unref));
   }
   load_handler_ = g_signal_connect(web_view_, "load-changed", G_CALLBACK(LoadChanged), this);
   OnLoadCommitted();

@@ -50,8 +50,8 @@ class OffscreenDrag {
   WebKitWebView* web_view_;  // Referenced.
   GCancellable* cancellable_;
   unsigned long load_handler_ = 0;
-  // Tells this view's pages from those of other views that share its
-  // content manager (its popups do).
+  // Tells this view's pages from those of other views in the same web
+  // process (a popup shares its opener's).
   const int token_;
 };
 
