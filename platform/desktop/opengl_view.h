@@ -139,6 +139,7 @@ class OpenGLView : public View {
   bool onDragDrop(GdkDragContext* context, int x, int y, unsigned time);
   void onDragDataReceived(GdkDragContext* context, GtkSelectionData* selection, unsigned time);
   void onDeferredLeave();
+  void onRequestNext();
 
  protected:
   ~OpenGLView() override;
@@ -161,14 +162,18 @@ class OpenGLView : public View {
   unsigned last_press_time_ = 0;
   bool caps_lock_turned_on_ = false;  // By the Caps Lock press held now.
   GdkEvent* last_button_event_ = nullptr;  // Owned: the event a drag starts from.
-  // An incoming drag: asked for its data on entering, heard once it came.
+  // An incoming drag: asked for its data on entering, heard once all came.
   GdkDragContext* incoming_ = nullptr;
   std::map<std::string, std::string> incoming_data_;
-  int incoming_pending_ = 0;
+  // The targets still to ask for, the first one asked already: GTK takes
+  // one request of a drag's data at a time.
+  std::vector<std::string> incoming_pending_;
   bool incoming_entered_ = false;
   bool drop_waiting_ = false;
   int incoming_x_ = 0, incoming_y_ = 0;
   unsigned deferred_leave_ = 0;
+  unsigned next_request_ = 0;  // The idle that asks for the next target.
+  unsigned incoming_time_ = 0;
   bool drag_failed_ = false;
 };
 

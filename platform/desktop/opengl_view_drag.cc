@@ -11,8 +11,10 @@ namespace platform::desktop {
 namespace {
 
 constexpr char kDirectSave[] = "XdndDirectSave0";
-// The incoming targets read, in the order they are asked for.
-const char* const kReadTargets[] = {"text/uri-list", "UTF8_STRING", "text/plain;charset=utf-8", "text/plain"};
+// What is read of an incoming drag: its files, and its text in the first
+// of these forms it offers.
+constexpr char kUriList[] = "text/uri-list";
+const char* const kTextTargets[] = {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain"};
 
 OpenGLView* Of(gpointer view) { return static_cast<OpenGLView*>(view); }
 
@@ -107,6 +109,11 @@ void DataReceived(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionD
                   gpointer view) {
   Of(view)->onDragDataReceived(context, selection, time);
 }
+gboolean RequestNext(gpointer view) {
+  Of(view)->onRequestNext();
+  return G_SOURCE_REMOVE;
+}
+
 gboolean DeferredLeave(gpointer view) {
   Of(view)->onDeferredLeave();
   return G_SOURCE_REMOVE;
@@ -219,17 +226,22 @@ bool OpenGLView::onDragMotion(GdkDragContext* context, int x, int y, unsigned ti
   if (incoming_ != context) {
     endIncomingDrag();
     incoming_ = GDK_DRAG_CONTEXT(g_object_ref(context));
-    for (const char* target : kReadTargets) {
+    if (Offers(context, kUriList))
+      incoming_pending_.push_back(kUriList);
+    for (const char* target : kTextTargets) {
       if (Offers(context, target)) {
-        ++incoming_pending_;
-        gtk_drag_get_data(area_, context, gdk_atom_intern_static_string(target), time);
+        incoming_pending_.push_back(target);
+        break;
       }
     }
+    // The view's own drag answers at once, before this returns.
+    if (!incoming_pending_.empty())
+      gtk_drag_get_data(area_, context, gdk_atom_intern(incoming_pending_.front().c_str(), FALSE), time);
   }
   incoming_x_ = x;
   incoming_y_ = y;
   unsigned op = 0;
-  if (!incoming_entered_ && incoming_pending_ == 0) {
+  if (!incoming_entered_ && incoming_pending_.empty()) {
     incoming_entered_ = true;
     op = draggingEntered(draggingInfo(context, x, y));
   } else if (incoming_entered_) {
@@ -264,7 +276,7 @@ bool OpenGLView::onDragDrop(GdkDragContext* context, int x, int y, unsigned time
   }
   incoming_x_ = x;
   incoming_y_ = y;
-  if (incoming_pending_ > 0) {
+  if (!incoming_pending_.empty()) {
     drop_waiting_ = true;
     return TRUE;
   }
@@ -279,15 +291,21 @@ bool OpenGLView::onDragDrop(GdkDragContext* context, int x, int y, unsigned time
 }
 
 void OpenGLView::onDragDataReceived(GdkDragContext* context, GtkSelectionData* selection, unsigned time) {
-  if (context != incoming_ || incoming_pending_ == 0)
+  if (context != incoming_ || incoming_pending_.empty())
     return;
   const guchar* data = gtk_selection_data_get_data(selection);
   const int length = gtk_selection_data_get_length(selection);
   if (data && length > 0)
     incoming_data_[NameOf(gtk_selection_data_get_target(selection))] =
         std::string(reinterpret_cast<const char*>(data), size_t(length));
-  if (--incoming_pending_ > 0)
+  incoming_pending_.erase(incoming_pending_.begin());
+  // GTK ends this request only once its answer has been heard.
+  if (!incoming_pending_.empty()) {
+    incoming_time_ = time;
+    if (!next_request_)
+      next_request_ = g_idle_add(RequestNext, this);
     return;
+  }
   incoming_entered_ = true;
   const unsigned op = draggingEntered(draggingInfo(context, incoming_x_, incoming_y_));
   if (drop_waiting_) {
@@ -299,16 +317,26 @@ void OpenGLView::onDragDataReceived(GdkDragContext* context, GtkSelectionData* s
   gdk_drag_status(context, ActionOf(op, gdk_drag_context_get_actions(context)), time);
 }
 
+void OpenGLView::onRequestNext() {
+  next_request_ = 0;
+  if (incoming_ && !incoming_pending_.empty())
+    gtk_drag_get_data(area_, incoming_, gdk_atom_intern(incoming_pending_.front().c_str(), FALSE), incoming_time_);
+}
+
 void OpenGLView::endIncomingDrag() {
   if (deferred_leave_) {
     g_source_remove(deferred_leave_);
     deferred_leave_ = 0;
   }
+  if (next_request_) {
+    g_source_remove(next_request_);
+    next_request_ = 0;
+  }
   if (incoming_)
     g_object_unref(incoming_);
   incoming_ = nullptr;
   incoming_data_.clear();
-  incoming_pending_ = 0;
+  incoming_pending_.clear();
   incoming_entered_ = false;
   drop_waiting_ = false;
 }

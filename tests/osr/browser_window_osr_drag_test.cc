@@ -397,4 +397,15 @@ TEST_F(BrowserWindowOsrDragTest, ADragThePageTakesNoneOfIsRefusedByTheView) {
   EXPECT_FALSE(recorder_.Saw("drop"));
 }
 
+// A drag out of the page that comes back over it drops into the page as
+// any other drag would.
+TEST_F(BrowserWindowOsrDragTest, ALinkDraggedOntoItsOwnPageDropsThere) {
+  Open(std::string(kLink) +
+       "<div id=zone style='position:absolute;left:50px;top:80px;width:350px;height:220px'></div><script>"
+       "zone.ondragover = e => e.preventDefault();"
+       "zone.ondrop = e => { e.preventDefault(); document.title = 'drop ' + e.dataTransfer.getData('text/uri-list'); };"
+       "</script>");
+  EXPECT_TRUE(DragUntil(View(), View(), [&] { return recorder_.Saw("drop " + http_.Url("/target.html")); }));
+}
+
 }  // namespace

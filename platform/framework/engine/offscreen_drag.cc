@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,12 @@ namespace {
 // The page's own scripts neither see nor reach what runs here.
 constexpr char kWorld[] = "tillora-drag";
 constexpr char kMessages[] = "tilloraDrag";
+// How many windowless views use a content manager's world.
+constexpr char kUsers[] = "tillora-drag-users";
 
-// Seen in the top frame before any of the page's scripts. A page that
+// Seen in the top frame before any of the page's scripts, in every view
+// that shares the content manager; only a page given its view's token acts
+// (the others' drags stay WebKit's own). A page that
 // takes a drop (cancels dragover) is answered with the first operation the
 // drag allows of copy, move and link: WebKit ignores the drop effect a
 // page sets on a data transfer that no drag of its own made. A drag the page
@@ -29,6 +34,7 @@ constexpr char kScript[] = R"JS((() => {
                    uninitialized: EVERY};
   const OPERATION = {copy: 1, link: 2, move: 16};
   const EFFECT = {1: 'copy', 2: 'link', 16: 'move'};
+  let token = 0;
   let source = null;
   let sourceTransfer = null;
   let over = null;
@@ -62,11 +68,11 @@ constexpr char kScript[] = R"JS((() => {
     dataTransfer: transfer}));
 
   addEventListener('dragstart', (event) => {
-    if (event.defaultPrevented || !event.isTrusted)
+    if (!token || event.defaultPrevented || !event.isTrusted)
       return;
     const target = elementOf(event.target);
     const transfer = event.dataTransfer;
-    const drag = {x: event.clientX, y: event.clientY, ops: ALLOWED[transfer.effectAllowed] ?? EVERY, url: '',
+    const drag = {token, x: event.clientX, y: event.clientY, ops: ALLOWED[transfer.effectAllowed] ?? EVERY, url: '',
                   title: '', text: transfer.getData('text/plain'), html: transfer.getData('text/html'),
                   fileName: '', file: ''};
     const link = target && target.closest('a[href]');
@@ -105,6 +111,9 @@ constexpr char kScript[] = R"JS((() => {
   });
 
   globalThis.tilloraDrag = {
+    setToken(value) {
+      token = value;
+    },
     enter(text, url, html, files, ops) {
       incoming = new DataTransfer();
       for (const file of Object.values(files)) {
@@ -162,8 +171,14 @@ constexpr char kScript[] = R"JS((() => {
   };
 })();)JS";
 
-void MessageReceived(WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer drag) {
-  static_cast<OffscreenDrag*>(drag)->OnDragStarted(message);
+void LoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer drag) {
+  if (event == WEBKIT_LOAD_COMMITTED)
+    static_cast<OffscreenDrag*>(drag)->OnLoadCommitted();
+}
+
+int NextToken() {
+  static int last = 0;
+  return ++last;
 }
 
 void OperationAnswered(GObject* web_view, GAsyncResult* result, gpointer drag) {
@@ -207,6 +222,24 @@ int IntOf(JSCValue* object, const char* name) {
   if (value)
     g_object_unref(value);
   return number;
+}
+
+// The views' drags by their tokens. WebKit hands a page's message to the
+// content manager that registered the world's messages first in the page's
+// process, which need not be its own view's (a popup shares its opener's
+// process), so the token tells whose drag it is.
+std::map<int, OffscreenDrag*>& Drags() {
+  static std::map<int, OffscreenDrag*> drags;
+  return drags;
+}
+
+void MessageReceived(WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer) {
+  JSCValue* drag = webkit_javascript_result_get_js_value(message);
+  if (!jsc_value_is_object(drag))
+    return;
+  auto found = Drags().find(IntOf(drag, "token"));
+  if (found != Drags().end())
+    found->second->OnDragStarted(drag);
 }
 
 std::string Decoded(const std::string& base64) {
@@ -256,24 +289,46 @@ CefRefPtr<CefRenderHandler> RenderHandlerOf(CefBrowser* browser) {
 }  // namespace
 
 OffscreenDrag::OffscreenDrag(CefBrowser* browser, WebKitWebView* web_view)
-    : browser_(browser), web_view_(WEBKIT_WEB_VIEW(g_object_ref(web_view))), cancellable_(g_cancellable_new()) {
+    : browser_(browser),
+      web_view_(WEBKIT_WEB_VIEW(g_object_ref(web_view))),
+      cancellable_(g_cancellable_new()),
+      token_(NextToken()) {
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(web_view_);
-  message_handler_ = g_signal_connect(content, (std::string("script-message-received::") + kMessages).c_str(),
-                                      G_CALLBACK(MessageReceived), this);
-  webkit_user_content_manager_register_script_message_handler_in_world(content, kMessages, kWorld);
-  script_ = webkit_user_script_new_for_world(kScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script_);
+  Drags()[token_] = this;
+  // The first view of a content manager puts the world's script and
+  // messages there for all; the last one takes them away.
+  const int users = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(content), kUsers));
+  g_object_set_data(G_OBJECT(content), kUsers, GINT_TO_POINTER(users + 1));
+  if (users == 0) {
+    g_signal_connect(content, (std::string("script-message-received::") + kMessages).c_str(),
+                     G_CALLBACK(MessageReceived), nullptr);
+    webkit_user_content_manager_register_script_message_handler_in_world(content, kMessages, kWorld);
+    WebKitUserScript* script =
+        webkit_user_script_new_for_world(kScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    g_object_set_data_full(G_OBJECT(content), kWorld, script,
+                           reinterpret_cast<GDestroyNotify>(webkit_user_script_unref));
+  }
+  load_handler_ = g_signal_connect(web_view_, "load-changed", G_CALLBACK(LoadChanged), this);
+  OnLoadCommitted();
 }
 
 OffscreenDrag::~OffscreenDrag() {
   g_cancellable_cancel(cancellable_);
   g_object_unref(cancellable_);
+  g_signal_handler_disconnect(web_view_, load_handler_);
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(web_view_);
-  g_signal_handler_disconnect(content, message_handler_);
-  webkit_user_content_manager_unregister_script_message_handler_in_world(content, kMessages, kWorld);
-  webkit_user_content_manager_remove_script(content, script_);
-  webkit_user_script_unref(script_);
+  Drags().erase(token_);
+  const int users = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(content), kUsers)) - 1;
+  g_object_set_data(G_OBJECT(content), kUsers, GINT_TO_POINTER(users));
+  if (users == 0) {
+    g_signal_handlers_disconnect_by_func(content, reinterpret_cast<gpointer>(MessageReceived), nullptr);
+    webkit_user_content_manager_unregister_script_message_handler_in_world(content, kMessages, kWorld);
+    webkit_user_content_manager_remove_script(
+        content, static_cast<WebKitUserScript*>(g_object_get_data(G_OBJECT(content), kWorld)));
+    g_object_set_data(G_OBJECT(content), kWorld, nullptr);
+  }
   g_object_unref(web_view_);
 }
 
@@ -328,10 +383,14 @@ void OffscreenDrag::SourceEndedAt(int x, int y, cef_drag_operations_mask_t op) {
 // A drag whose end was reported has had its dragend already.
 void OffscreenDrag::SourceSystemDragEnded() { Call("tilloraDrag.end(0, 0, 0)", nullptr, false); }
 
-void OffscreenDrag::OnDragStarted(WebKitJavascriptResult* message) {
-  JSCValue* drag = webkit_javascript_result_get_js_value(message);
-  if (!jsc_value_is_object(drag))
-    return;
+void OffscreenDrag::OnLoadCommitted() {
+  GVariantDict arguments;
+  g_variant_dict_init(&arguments, nullptr);
+  g_variant_dict_insert(&arguments, "token", "i", token_);
+  Call("tilloraDrag.setToken(token)", g_variant_dict_end(&arguments), false);
+}
+
+void OffscreenDrag::OnDragStarted(JSCValue* drag) {
   CefRefPtr<DragDataValue> data = new DragDataValue();
   data->SetLinkURL(StringOf(drag, "url"));
   data->SetLinkTitle(StringOf(drag, "title"));

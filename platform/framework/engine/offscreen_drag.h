@@ -14,8 +14,7 @@
 
 typedef struct _GCancellable GCancellable;
 typedef struct _GVariant GVariant;
-typedef struct _WebKitJavascriptResult WebKitJavascriptResult;
-typedef struct _WebKitUserScript WebKitUserScript;
+typedef struct _JSCValue JSCValue;
 typedef struct _WebKitWebView WebKitWebView;
 
 namespace cef_engine {
@@ -35,8 +34,10 @@ class OffscreenDrag {
   void SourceEndedAt(int x, int y, cef_drag_operations_mask_t op);
   void SourceSystemDragEnded();
 
-  // The page has begun a drag (the world's message).
-  void OnDragStarted(WebKitJavascriptResult* message);
+  // Our page has begun a drag (the world's message).
+  void OnDragStarted(JSCValue* drag);
+  // A new document of the view: it is given the token.
+  void OnLoadCommitted();
   // The page's answer to a drag over it: the operation it accepts.
   void OnOperation(int op);
 
@@ -48,8 +49,10 @@ class OffscreenDrag {
   CefBrowser* browser_;
   WebKitWebView* web_view_;  // Referenced.
   GCancellable* cancellable_;
-  WebKitUserScript* script_ = nullptr;
-  unsigned long message_handler_ = 0;
+  unsigned long load_handler_ = 0;
+  // Tells this view's pages from those of other views in the same web
+  // process (a popup shares its opener's).
+  const int token_;
 };
 
 }  // namespace cef_engine

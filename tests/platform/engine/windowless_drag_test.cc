@@ -27,6 +27,7 @@ const std::string kPicture(
 
 // What StartDragging was given.
 struct Started {
+  CefRefPtr<CefBrowser> browser;
   CefRefPtr<CefDragData> data;
   cef_drag_operations_mask_t ops = DRAG_OPERATION_NONE;
   int x = 0;
@@ -35,10 +36,19 @@ struct Started {
 
 class DragClient : public test_support::WindowlessClient {
  public:
-  bool StartDragging(CefRefPtr<CefBrowser>, CefRefPtr<CefDragData> data, DragOperationsMask ops, int x,
+  bool StartDragging(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDragData> data, DragOperationsMask ops, int x,
                      int y) override {
-    started.push_back({data, ops, x, y});
+    started.push_back({browser, data, ops, x, y});
     return accept_drags;
+  }
+  // Popups are windowless too.
+  bool OnBeforePopup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const CefString& url,
+                     const CefString& name, cef_window_open_disposition_t disposition, bool gesture,
+                     const CefPopupFeatures& features, CefWindowInfo& window_info, CefRefPtr<CefClient>& client,
+                     CefBrowserSettings& settings, bool* no_javascript_access) override {
+    window_info.SetAsWindowless(nullptr);
+    return WindowlessClient::OnBeforePopup(browser, frame, url, name, disposition, gesture, features, window_info,
+                                           client, settings, no_javascript_access);
   }
   void UpdateDragCursor(CefRefPtr<CefBrowser>, DragOperation op) override { cursors.push_back(op); }
 
@@ -252,6 +262,45 @@ TEST_F(WindowlessDragTest, ADragThatLeavesTheViewLeavesTheElementItWasOver) {
   host->DragTargetDrop(At(150, 90));
   EXPECT_TRUE(RunMainLoopUntil([&] { return client_->cursors.size() == 1; }));
   EXPECT_EQ(client_->Evaluate("JSON.stringify(heard)"), left);
+}
+
+// A popup's page shares its opener's scripts; each page's drag still
+// reaches the render handler once, for its own browser.
+TEST_F(WindowlessDragTest, APopupsDragIsThePopupsAloneAndTheOpenersStaysItsOwn) {
+  client_->allow_popups = true;
+  http_.Set("/popup.html", {200, "text/html",
+                            "<html><body style='margin:0'><a href='/from-popup.html' style='position:absolute;"
+                            "left:20px;top:30px;font-size:40px'>popup</a></body></html>"});
+  CefRefPtr<CefBrowser> opener = Open(
+      "<a href='/from-opener.html' style='position:absolute;left:20px;top:30px;font-size:40px'>opener</a>");
+  ASSERT_TRUE(opener);
+  client_->Evaluate("(open('/popup.html', 'popup', 'width=300,height=200'), 1)");
+  ASSERT_TRUE(RunMainLoopUntil([&] { return client_->browsers.size() == 2; }));
+  CefRefPtr<CefBrowser> popup = client_->browsers.back();
+  ASSERT_TRUE(client_->WaitFor("main end 200"));
+  client_->Clear();
+  std::string address;
+  ASSERT_TRUE(RunMainLoopUntil([&] {
+    CefRefPtr<CefFrame> frame = popup->GetMainFrame();
+    return frame && (address = frame->GetURL().ToString()) == http_.Url("/popup.html");
+  })) << address;
+
+  ASSERT_TRUE(popup->GetHost()->IsWindowRenderingDisabled());
+  ASSERT_TRUE(DragFrom(popup, 40, 50));
+  // Any second report of the drag comes with the first.
+  RunMainLoopUntil([&] { return client_->started.size() > 1; }, std::chrono::seconds(1));
+  ASSERT_EQ(client_->started.size(), 1u);
+  EXPECT_TRUE(client_->started.front().browser->IsSame(popup));
+  EXPECT_EQ(client_->started.front().data->GetLinkURL().ToString(), http_.Url("/from-popup.html"));
+
+  popup->GetHost()->DragSourceSystemDragEnded();
+  popup->GetHost()->CloseBrowser(true);
+  ASSERT_TRUE(client_->WaitFor("closed " + std::to_string(popup->GetIdentifier())));
+  client_->started.clear();
+  ASSERT_TRUE(DragFrom(opener, 40, 50));
+  ASSERT_EQ(client_->started.size(), 1u);
+  EXPECT_TRUE(client_->started.front().browser->IsSame(opener));
+  EXPECT_EQ(client_->started.front().data->GetLinkURL().ToString(), http_.Url("/from-opener.html"));
 }
 
 }  // namespace
