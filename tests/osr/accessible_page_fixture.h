@@ -11,32 +11,11 @@
 #include <vector>
 
 #include "osr/browser_window_osr_mac.h"
-#include "platform/desktop/window.h"
-#include "shell/main_message_loop_std.h"
-#include "tests/support/engine_scope.h"
-#include "tests/support/http_fixture.h"
+#include "tests/osr/osr_window_fixture.h"
 #include "tests/support/wait_until.h"
 
 namespace accessible_page_test {
 
-using platform::desktop::Rect;
-using platform::desktop::Window;
-
-class Recorder : public client::BrowserWindow::Delegate {
- public:
-  void OnBrowserCreated(CefRefPtr<CefBrowser> created) override { browser = created; }
-  void OnBrowserWindowDestroyed() override { owner->reset(); }
-  void OnSetAddress(const std::string&) override {}
-  void OnSetTitle(const std::string& title) override { this->title = title; }
-  void OnSetFullscreen(bool) override {}
-  void OnAutoResize(const CefSize&) override {}
-  void OnSetLoadingState(bool, bool, bool) override {}
-  void OnSetDraggableRegions(const std::vector<CefDraggableRegion>&) override {}
-
-  std::unique_ptr<client::BrowserWindowOsrMac>* owner = nullptr;
-  CefRefPtr<CefBrowser> browser;
-  std::string title;
-};
 
 inline bool HasState(AtkObject* object, AtkStateType state) {
   AtkStateSet* states = atk_object_ref_state_set(object);
@@ -69,11 +48,10 @@ inline std::string NameOf(AtkObject* object) {
 
 inline void CountNotification(AtkObject*, AtkPropertyValues*, gpointer counter) { ++*static_cast<int*>(counter); }
 
-class AccessiblePageTest : public testing::Test {
+class AccessiblePageTest : public osr_test::OsrWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(engine_.initialized());
-    recorder_.owner = &browser_window_;
+    OsrWindowTest::SetUp();
     http_.Set("/page.html",
               {200, "text/html",
                "<html><body style='margin:0' onload=\"document.title='ready'\">"
@@ -83,12 +61,7 @@ class AccessiblePageTest : public testing::Test {
                "oncontextmenu=\"document.title='menu'; return false\">Pay</button>"
                "<input id=f aria-label='Amount' style='position:absolute;left:50px;top:150px'>"
                "</body></html>"});
-    window_ = new Window(Rect{{100, 300}, {400, 300}}, platform::desktop::kWindowStyleMaskTitled);
-    window_->makeKeyAndOrderFront();
-    browser_window_ = std::make_unique<client::BrowserWindowOsrMac>(&recorder_, http_.Url("/page.html"),
-                                                                    client::OsrRenderer::Settings());
-    browser_window_->CreateBrowser(window_->contentView(), CefRect(0, 0, 400, 300), CefBrowserSettings(), nullptr);
-    ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.title == "ready"; }));
+    Open("/page.html", platform::desktop::kWindowStyleMaskTitled);
     view_ = static_cast<platform::desktop::OpenGLView*>(browser_window_->GetWindowHandle());
     accessible_ = view_->accessible();
     ASSERT_TRUE(accessible_);
@@ -97,13 +70,7 @@ class AccessiblePageTest : public testing::Test {
   void TearDown() override {
     if (button_)
       g_object_unref(button_);
-    if (recorder_.browser) {
-      recorder_.browser->GetHost()->CloseBrowser(true);
-      test_support::RunMainLoopUntil([&] { return !browser_window_; }, std::chrono::seconds(10));
-    }
-    recorder_.browser = nullptr;
-    if (window_)
-      window_->close();
+    OsrWindowTest::TearDown();
   }
 
   void SwitchOn() {
@@ -117,12 +84,6 @@ class AccessiblePageTest : public testing::Test {
 
   void Run(const std::string& script) { recorder_.browser->GetMainFrame()->ExecuteJavaScript(script, "", 0); }
 
-  test_support::EngineScope engine_;
-  client::MainMessageLoopStd loop_;
-  test_support::HttpFixture http_;
-  Recorder recorder_;
-  CefRefPtr<Window> window_;
-  std::unique_ptr<client::BrowserWindowOsrMac> browser_window_;
   platform::desktop::OpenGLView* view_ = nullptr;
   AtkObject* accessible_ = nullptr;
   AtkObject* button_ = nullptr;

@@ -81,7 +81,7 @@ TEST_F(AtspiTest, AnAssistiveApplicationSeesThePagesButtonAndPressesIt) {
   const std::string seen = Read();
   EXPECT_TRUE(ShowsThePage(seen)) << seen;
   EXPECT_NE(Read({"press", "unknown", "push button", "Pay"}), "");
-  EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.title == "clicked"; })) << recorder_.title;
+  EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.title() == "clicked"; })) << recorder_.title();
 }
 
 }  // namespace

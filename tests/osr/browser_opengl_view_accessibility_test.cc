@@ -51,13 +51,13 @@ TEST_F(BrowserOpenGLViewAccessibilityTest, TheButtonsNameFollowsThePage) {
 TEST_F(BrowserOpenGLViewAccessibilityTest, PressClicksTheButtonsCentreAndShowMenuClicksItsRightButton) {
   SwitchOn();
   ASSERT_TRUE(atk_action_do_action(ATK_ACTION(button_), 0));
-  EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.title == "clicked"; })) << recorder_.title;
+  EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.title() == "clicked"; })) << recorder_.title();
   ASSERT_TRUE(atk_action_do_action(ATK_ACTION(button_), 1));
-  EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.title == "menu"; })) << recorder_.title;
+  EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.title() == "menu"; })) << recorder_.title();
   // The press went down at the centre: (50 + 60, 40 + 30).
   Run("b.onclick = null; b.oncontextmenu = null");
   ASSERT_TRUE(atk_action_do_action(ATK_ACTION(button_), 0));
-  EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.title == "down 0 110 70"; })) << recorder_.title;
+  EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.title() == "down 0 110 70"; })) << recorder_.title();
 }
 
 TEST_F(BrowserOpenGLViewAccessibilityTest, FocusInThePageFocusesItsElement) {

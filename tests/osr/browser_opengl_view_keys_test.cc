@@ -11,35 +11,13 @@
 #include <vector>
 
 #include "osr/browser_opengl_view.h"
-#include "osr/browser_window_osr_mac.h"
-#include "platform/desktop/window.h"
-#include "shell/main_message_loop_std.h"
+#include "tests/osr/osr_window_fixture.h"
 #include "tests/support/display_tools.h"
-#include "tests/support/engine_scope.h"
-#include "tests/support/http_fixture.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/wait_until.h"
 
 namespace {
 
-using platform::desktop::Rect;
-using platform::desktop::Window;
-
-class Recorder : public client::BrowserWindow::Delegate {
- public:
-  void OnBrowserCreated(CefRefPtr<CefBrowser> created) override { browser = created; }
-  void OnBrowserWindowDestroyed() override { owner->reset(); }
-  void OnSetAddress(const std::string&) override {}
-  void OnSetTitle(const std::string& set) override { title = set; }
-  void OnSetFullscreen(bool) override {}
-  void OnAutoResize(const CefSize&) override {}
-  void OnSetLoadingState(bool, bool, bool) override {}
-  void OnSetDraggableRegions(const std::vector<CefDraggableRegion>&) override {}
-
-  std::unique_ptr<client::BrowserWindowOsrMac>* owner = nullptr;
-  CefRefPtr<CefBrowser> browser;
-  std::string title;
-};
 
 // The page notes what its field hears in its title, one word each: the keys
 // going down and up, the field's value after each input, and compositions.
@@ -69,35 +47,18 @@ bool Type(std::vector<std::string> argv) {
   return test_support::RunTool(argv).has_value();
 }
 
-class BrowserOpenGLViewKeysTest : public testing::Test {
+class BrowserOpenGLViewKeysTest : public osr_test::OsrWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(engine_.initialized());
-    recorder_.owner = &browser_window_;
+    OsrWindowTest::SetUp();
     http_.Set("/field.html", {200, "text/html", kFieldPage});
   }
 
-  void TearDown() override {
-    if (recorder_.browser) {
-      recorder_.browser->GetHost()->CloseBrowser(true);
-      test_support::RunMainLoopUntil([&] { return !browser_window_; }, std::chrono::seconds(10));
-    }
-    recorder_.browser = nullptr;
-    if (window_)
-      window_->close();
-  }
-
   // A titled window (one that takes the keyboard) with the browser window
-  // over its content; `before_browser` runs once the view is there and
-  // before its browser is.
+  // over its content, and the field focused; `before_browser` runs once the
+  // view is there and before its browser is.
   void Open(const std::function<void()>& before_browser = [] {}) {
-    window_ = new Window(Rect{{100, 300}, {400, 300}}, platform::desktop::kWindowStyleMaskTitled);
-    window_->makeKeyAndOrderFront();
-    browser_window_ = std::make_unique<client::BrowserWindowOsrMac>(&recorder_, http_.Url("/field.html"),
-                                                                    client::OsrRenderer::Settings());
-    browser_window_->CreateBrowser(window_->contentView(), CefRect(0, 0, 400, 300), CefBrowserSettings(), nullptr);
-    before_browser();
-    ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return Saw("ready"); }));
+    OsrWindowTest::Open("/field.html", platform::desktop::kWindowStyleMaskTitled, before_browser);
     browser_window_->SetFocus(true);
     ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return Saw("focus"); }));
     // The keys go to the window that has the display's keyboard, which a
@@ -109,7 +70,7 @@ class BrowserOpenGLViewKeysTest : public testing::Test {
     return static_cast<client::BrowserOpenGLView*>(browser_window_->GetWindowHandle());
   }
 
-  std::vector<std::string> Log() const { return Words(recorder_.title); }
+  std::vector<std::string> Log() const { return Words(recorder_.title()); }
   bool Saw(const std::string& word) const {
     for (const std::string& seen : Log()) {
       if (seen == word)
@@ -132,40 +93,34 @@ class BrowserOpenGLViewKeysTest : public testing::Test {
 
   // GTK's own input method, whatever the desktop has.
   test_support::ScopedEnv input_method_{"GTK_IM_MODULE", "gtk-im-context-simple"};
-  test_support::EngineScope engine_;
-  client::MainMessageLoopStd loop_;
-  test_support::HttpFixture http_;
-  Recorder recorder_;
-  CefRefPtr<Window> window_;
-  std::unique_ptr<client::BrowserWindowOsrMac> browser_window_;
 };
 
 TEST_F(BrowserOpenGLViewKeysTest, TypedKeysEditTheFocusedFieldAndItsListenersHearThemGoDownAndUp) {
   Open();
   ASSERT_TRUE(Type({"type", "--delay", "30", "ab"}));
   ASSERT_TRUE(Type({"key", "--delay", "30", "BackSpace", "shift+b", "Left", "x"}));
-  EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return Saw("up:x"); })) << recorder_.title;
+  EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return Saw("up:x"); })) << recorder_.title();
   EXPECT_EQ(Value(), "axB");
   for (const char* word : {"down:a", "up:a", "down:Backspace", "up:Backspace", "down:B", "down:ArrowLeft"})
-    EXPECT_TRUE(Saw(word)) << word << " in " << recorder_.title;
+    EXPECT_TRUE(Saw(word)) << word << " in " << recorder_.title();
 }
 
 TEST_F(BrowserOpenGLViewKeysTest, AModifierGoingDownSendsNothingAndItsReleaseAKeyUp) {
   Open();
   ASSERT_TRUE(Type({"keydown", "shift", "keyup", "shift", "key", "z"}));
-  ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return Saw("up:z"); })) << recorder_.title;
-  EXPECT_TRUE(Saw("up:Shift")) << recorder_.title;
-  EXPECT_FALSE(Saw("down:Shift")) << recorder_.title;
+  ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return Saw("up:z"); })) << recorder_.title();
+  EXPECT_TRUE(Saw("up:Shift")) << recorder_.title();
+  EXPECT_FALSE(Saw("down:Shift")) << recorder_.title();
 }
 
 TEST_F(BrowserOpenGLViewKeysTest, CapsLockSendsAKeyUpOnlyAsItTurnsOff) {
   Open();
   ASSERT_TRUE(Type({"key", "--delay", "30", "Caps_Lock", "a", "Caps_Lock", "b"}));
-  ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return Saw("up:b"); })) << recorder_.title;
+  ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return Saw("up:b"); })) << recorder_.title();
   EXPECT_EQ(Value(), "Ab");
   const std::vector<std::string> log = Log();
-  EXPECT_EQ(std::count(log.begin(), log.end(), "up:CapsLock"), 1) << recorder_.title;
-  EXPECT_FALSE(Saw("down:CapsLock")) << recorder_.title;
+  EXPECT_EQ(std::count(log.begin(), log.end(), "up:CapsLock"), 1) << recorder_.title();
+  EXPECT_FALSE(Saw("down:CapsLock")) << recorder_.title();
 }
 
 TEST_F(BrowserOpenGLViewKeysTest, TheKeypadsDigitsTypeAndItsClearKeyTypesNothing) {
@@ -173,14 +128,14 @@ TEST_F(BrowserOpenGLViewKeysTest, TheKeypadsDigitsTypeAndItsClearKeyTypesNothing
   // Num Lock off: the keypad's middle key clears; xdotool turns Num Lock on
   // for the keypad's 5.
   ASSERT_TRUE(Type({"key", "--delay", "30", "KP_Begin", "z", "KP_5"}));
-  ASSERT_TRUE(WaitForValue("z5")) << recorder_.title;
+  ASSERT_TRUE(WaitForValue("z5")) << recorder_.title();
   const std::vector<std::string> log = Log();
   const std::vector<std::string> typed(log.begin() + 3, log.end());
   // The clear key goes down on the keypad, and the next key is the z.
-  ASSERT_GE(typed.size(), 4u) << recorder_.title;
-  EXPECT_EQ(typed[1], "keypad:Numpad5") << recorder_.title;
-  EXPECT_EQ(typed[3], "down:z") << recorder_.title;
-  EXPECT_EQ(std::count(log.begin(), log.end(), "keypad:Numpad5"), 2) << recorder_.title;
+  ASSERT_GE(typed.size(), 4u) << recorder_.title();
+  EXPECT_EQ(typed[1], "keypad:Numpad5") << recorder_.title();
+  EXPECT_EQ(typed[3], "down:z") << recorder_.title();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "keypad:Numpad5"), 2) << recorder_.title();
 }
 
 TEST_F(BrowserOpenGLViewKeysTest, ALetterBeyondAsciiFromOneKeyIsCommittedAsTextNotTypedAsAKey) {
@@ -188,10 +143,10 @@ TEST_F(BrowserOpenGLViewKeysTest, ALetterBeyondAsciiFromOneKeyIsCommittedAsTextN
   // A key of the keyboard's own that types é.
   ASSERT_TRUE(test_support::RunTool({"xmodmap", "-e", "keycode 49 = eacute Eacute"}));
   ASSERT_TRUE(Type({"key", "eacute"}));
-  ASSERT_TRUE(WaitForValue("é")) << recorder_.title;
+  ASSERT_TRUE(WaitForValue("é")) << recorder_.title();
   ASSERT_TRUE(Type({"key", "z"}));
-  ASSERT_TRUE(WaitForValue("éz")) << recorder_.title;
-  EXPECT_FALSE(Saw("down:é")) << recorder_.title;
+  ASSERT_TRUE(WaitForValue("éz")) << recorder_.title();
+  EXPECT_FALSE(Saw("down:é")) << recorder_.title();
 }
 
 TEST_F(BrowserOpenGLViewKeysTest, TheInputMethodsOwnCommitOutsideAKeyReachesTheFieldAtOnce) {
@@ -199,11 +154,11 @@ TEST_F(BrowserOpenGLViewKeysTest, TheInputMethodsOwnCommitOutsideAKeyReachesTheF
   // GTK's input method commits a code typed with Control and Shift held
   // when they are let go: no key of the view is going down then.
   ASSERT_TRUE(Type({"keydown", "ctrl+shift", "key", "--delay", "30", "u", "4", "f", "6", "0"}));
-  EXPECT_TRUE(WaitForValue("u4F60")) << recorder_.title;
+  EXPECT_TRUE(WaitForValue("u4F60")) << recorder_.title();
   ASSERT_TRUE(Type({"keyup", "ctrl+shift"}));
-  EXPECT_TRUE(WaitForValue("你")) << recorder_.title;
-  EXPECT_TRUE(Saw("compositionstart")) << recorder_.title;
-  EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return Saw("up:Control"); })) << recorder_.title;
+  EXPECT_TRUE(WaitForValue("你")) << recorder_.title();
+  EXPECT_TRUE(Saw("compositionstart")) << recorder_.title();
+  EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return Saw("up:Control"); })) << recorder_.title();
 }
 
 TEST_F(BrowserOpenGLViewKeysTest, AnInputContextMadeBeforeTheBrowserStillReachesIt) {
@@ -212,31 +167,31 @@ TEST_F(BrowserOpenGLViewKeysTest, AnInputContextMadeBeforeTheBrowserStillReaches
     View()->inputContext();
   });
   ASSERT_TRUE(Type({"key", "a"}));
-  EXPECT_TRUE(WaitForValue("a")) << recorder_.title;
+  EXPECT_TRUE(WaitForValue("a")) << recorder_.title();
 }
 
 TEST_F(BrowserOpenGLViewKeysTest, TheEditActionsEditTheFocusedField) {
   Open();
   ASSERT_TRUE(Type({"type", "--delay", "30", "abc"}));
-  ASSERT_TRUE(WaitForValue("abc")) << recorder_.title;
+  ASSERT_TRUE(WaitForValue("abc")) << recorder_.title();
   client::BrowserOpenGLView* view = View();
   view->selectAll();
   view->copy();
   view->paste();
   view->paste();
-  EXPECT_TRUE(WaitForValue("abcabc")) << recorder_.title;
+  EXPECT_TRUE(WaitForValue("abcabc")) << recorder_.title();
   view->selectAll();
   view->cut();
-  EXPECT_TRUE(WaitForValue("")) << recorder_.title;
+  EXPECT_TRUE(WaitForValue("")) << recorder_.title();
   view->undo();
-  EXPECT_TRUE(WaitForValue("abcabc")) << recorder_.title;
+  EXPECT_TRUE(WaitForValue("abcabc")) << recorder_.title();
   view->redo();
-  EXPECT_TRUE(WaitForValue("")) << recorder_.title;
+  EXPECT_TRUE(WaitForValue("")) << recorder_.title();
   view->paste();
-  EXPECT_TRUE(WaitForValue("abcabc")) << recorder_.title;
+  EXPECT_TRUE(WaitForValue("abcabc")) << recorder_.title();
   view->selectAll();
   view->delete_();
-  EXPECT_TRUE(WaitForValue("")) << recorder_.title;
+  EXPECT_TRUE(WaitForValue("")) << recorder_.title();
 }
 
 }  // namespace

@@ -15,19 +15,13 @@
 #include <vector>
 
 #include "osr/browser_opengl_view.h"
-#include "osr/browser_window_osr_mac.h"
-#include "platform/desktop/window.h"
-#include "shell/main_message_loop_std.h"
-#include "tests/support/engine_scope.h"
-#include "tests/support/http_fixture.h"
+#include "tests/osr/osr_window_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x_input.h"
 
 namespace {
 
-using platform::desktop::Rect;
-using platform::desktop::Window;
 
 // One pixel, shown larger by the page.
 const std::string kPicture(
@@ -35,30 +29,6 @@ const std::string kPicture(
     "\x00\x00\x90\x77\x53\xde\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c\x63\x50\x68\x70\x00\x00\x01\xa4\x00\xe1\xad"
     "\xd3\xa7\x81\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
     69);
-
-class Recorder : public client::BrowserWindow::Delegate {
- public:
-  void OnBrowserCreated(CefRefPtr<CefBrowser> created) override { browser = created; }
-  void OnBrowserWindowDestroyed() override { owner->reset(); }
-  void OnSetAddress(const std::string&) override {}
-  void OnSetTitle(const std::string& title) override { titles.push_back(title); }
-  void OnSetFullscreen(bool) override {}
-  void OnAutoResize(const CefSize&) override {}
-  void OnSetLoadingState(bool, bool, bool) override {}
-  void OnSetDraggableRegions(const std::vector<CefDraggableRegion>&) override {}
-
-  bool Saw(const std::string& title) const {
-    for (const std::string& t : titles) {
-      if (t == title)
-        return true;
-    }
-    return false;
-  }
-
-  std::unique_ptr<client::BrowserWindowOsrMac>* owner = nullptr;
-  CefRefPtr<CefBrowser> browser;
-  std::vector<std::string> titles;
-};
 
 // A window of the test's own, right of the browser's.
 GtkWidget* TestWindow(GtkWidget*& box) {
@@ -209,34 +179,18 @@ class DragSource {
   GtkWidget* widget_;
 };
 
-class BrowserWindowOsrDragTest : public testing::Test {
+class BrowserWindowOsrDragTest : public osr_test::OsrWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(engine_.initialized());
-    recorder_.owner = &browser_window_;
+    OsrWindowTest::SetUp();
     http_.Set("/picture.png", {200, "image/png", kPicture});
-  }
-
-  void TearDown() override {
-    if (recorder_.browser) {
-      recorder_.browser->GetHost()->CloseBrowser(true);
-      test_support::RunMainLoopUntil([&] { return !browser_window_; }, std::chrono::seconds(10));
-    }
-    recorder_.browser = nullptr;
-    if (window_)
-      window_->close();
   }
 
   void Open(const std::string& body) {
     http_.Set("/page.html", {200, "text/html",
                              "<html><body style='margin:0' onload=\"document.title='ready'\">" + body +
                                  "</body></html>"});
-    window_ = new Window(Rect{{100, 300}, {400, 300}}, platform::desktop::kWindowStyleMaskBorderless);
-    window_->makeKeyAndOrderFront();
-    browser_window_ = std::make_unique<client::BrowserWindowOsrMac>(&recorder_, http_.Url("/page.html"),
-                                                                    client::OsrRenderer::Settings());
-    browser_window_->CreateBrowser(window_->contentView(), CefRect(0, 0, 400, 300), CefBrowserSettings(), nullptr);
-    ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.Saw("ready"); }));
+    OsrWindowTest::Open("/page.html", platform::desktop::kWindowStyleMaskBorderless);
   }
 
   GtkWidget* View() const { return browser_window_->GetWindowHandle()->widget(); }
@@ -253,13 +207,6 @@ class BrowserWindowOsrDragTest : public testing::Test {
     }
     return false;
   }
-
-  test_support::EngineScope engine_;
-  client::MainMessageLoopStd loop_;
-  test_support::HttpFixture http_;
-  Recorder recorder_;
-  CefRefPtr<Window> window_;
-  std::unique_ptr<client::BrowserWindowOsrMac> browser_window_;
 };
 
 constexpr char kLink[] =

@@ -14,6 +14,7 @@
 #include "osr/browser_window_osr_mac.h"
 #include "platform/desktop/window.h"
 #include "shell/main_message_loop_std.h"
+#include "tests/osr/osr_window_fixture.h"
 #include "tests/support/display_tools.h"
 #include "tests/support/engine_scope.h"
 #include "tests/support/http_fixture.h"
@@ -54,39 +55,13 @@ Pixel ScreenPixel(int x, int y) {
   return pixel;
 }
 
-// What the browser window tells its root window.
-class Recorder : public client::BrowserWindow::Delegate {
- public:
-  void OnBrowserCreated(CefRefPtr<CefBrowser> created) override { browser = created; }
-  void OnBrowserWindowDestroyed() override { owner->reset(); }
-  void OnSetAddress(const std::string&) override {}
-  void OnSetTitle(const std::string& title) override { titles.push_back(title); }
-  void OnSetFullscreen(bool) override {}
-  void OnAutoResize(const CefSize&) override {}
-  void OnSetLoadingState(bool, bool, bool) override {}
-  void OnSetDraggableRegions(const std::vector<CefDraggableRegion>&) override {}
-
-  bool Saw(const std::string& title) const {
-    for (const std::string& t : titles) {
-      if (t == title)
-        return true;
-    }
-    return false;
-  }
-
-  std::unique_ptr<client::BrowserWindowOsrMac>* owner = nullptr;
-  CefRefPtr<CefBrowser> browser;
-  std::vector<std::string> titles;
-};
-
 constexpr Pixel kPageColour{200, 30, 60};
 constexpr Pixel kButtonColour{30, 140, 40};
 
-class BrowserWindowOsrTest : public testing::Test {
+class BrowserWindowOsrTest : public osr_test::OsrWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(engine_.initialized());
-    recorder_.owner = &browser_window_;
+    OsrWindowTest::SetUp();
     http_.Set("/page.html", {200, "text/html",
                              "<html><body style='margin:0;background:rgb(200,30,60)' onload=\"document.title='ready'\">"
                              "<button style='position:absolute;left:200px;top:0;width:200px;height:300px;border:0;"
@@ -96,25 +71,9 @@ class BrowserWindowOsrTest : public testing::Test {
                              "</script></body></html>"});
   }
 
-  void TearDown() override {
-    if (recorder_.browser) {
-      recorder_.browser->GetHost()->CloseBrowser(true);
-      test_support::RunMainLoopUntil([&] { return !browser_window_; }, std::chrono::seconds(10));
-    }
-    recorder_.browser = nullptr;
-    if (window_)
-      window_->close();
-  }
-
-  // A window with the browser window's view over its content; a titled one
-  // can take the keyboard.
+  // A titled window can take the keyboard.
   void Open(unsigned style = platform::desktop::kWindowStyleMaskBorderless, const char* page = "/page.html") {
-    window_ = new Window(Rect{{100, 300}, {400, 300}}, style);
-    window_->makeKeyAndOrderFront();
-    browser_window_ =
-        std::make_unique<client::BrowserWindowOsrMac>(&recorder_, http_.Url(page), client::OsrRenderer::Settings());
-    browser_window_->CreateBrowser(window_->contentView(), CefRect(0, 0, 400, 300), CefBrowserSettings(), nullptr);
-    ASSERT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.Saw("ready"); }));
+    OsrWindowTest::Open(page, style);
   }
 
   // Where the view's point (x, y), top-left origin, is on the display, in
@@ -132,13 +91,6 @@ class BrowserWindowOsrTest : public testing::Test {
     screen_x = (screen_x + x) * scale;
     screen_y = (screen_y + y) * scale;
   }
-
-  test_support::EngineScope engine_;
-  client::MainMessageLoopStd loop_;
-  test_support::HttpFixture http_;
-  Recorder recorder_;
-  CefRefPtr<Window> window_;
-  std::unique_ptr<client::BrowserWindowOsrMac> browser_window_;
 };
 
 TEST_F(BrowserWindowOsrTest, ThePageShowsInTheViewAndARealClickPressesItsButton) {
