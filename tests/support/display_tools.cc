@@ -127,15 +127,7 @@ std::optional<Shown> ShownOf(const platform::desktop::Window* window) {
   return shown;
 }
 
-bool WaitOnDisplay(const std::function<bool()>& done) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= give_up)
-      return false;
-    platform::RunLoop::Main()->RunOnce(std::chrono::milliseconds(20));
-  }
-  return true;
-}
+bool WaitOnDisplay(const std::function<bool()>& done) { return RunMainLoopUntil(done, std::chrono::seconds(20)); }
 
 std::string NewDialogTitled(const std::string& title_pattern, std::string* earlier) {
   std::string dialog;
@@ -171,17 +163,6 @@ bool PointAt(GtkWidget* widget) {
 }
 
 bool Click() { return RunTool({"xdotool", "click", "1"}).has_value(); }
-
-// Runs the main loop until `done`, for a few seconds at most.
-bool WaitAMoment(const std::function<bool()>& done) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= give_up)
-      return false;
-    platform::RunLoop::Main()->RunOnce(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -223,7 +204,7 @@ bool ChooseFromMenuBar(const platform::desktop::Window* window, const std::strin
   for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
     if (!ClickOn(title))
       return false;
-    shown = WaitAMoment([&] { return gtk_widget_get_mapped(opened); });
+    shown = RunMainLoopUntil([&] { return gtk_widget_get_mapped(opened); }, std::chrono::seconds(3));
   }
   GtkWidget* chosen = shown ? MenuItemTitled(opened, item) : nullptr;
   if (!chosen)
@@ -231,7 +212,8 @@ bool ChooseFromMenuBar(const platform::desktop::Window* window, const std::strin
   for (int attempt = 0; attempt < 5; ++attempt) {
     if (!PointAt(chosen))
       return false;
-    if (WaitAMoment([&] { return gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(opened)) == chosen; }))
+    if (RunMainLoopUntil([&] { return gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(opened)) == chosen; },
+                         std::chrono::seconds(3)))
       return Click();
   }
   return false;
