@@ -169,12 +169,9 @@ constexpr char kScript[] = R"JS((() => {
       fire('dragend', element, x, y, transfer);
     },
   };
+  // A new document asks for its token once it is there to be given one.
+  window.webkit.messageHandlers.tilloraDrag.postMessage({ask: true});
 })();)JS";
-
-void LoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer drag) {
-  if (event == WEBKIT_LOAD_COMMITTED)
-    static_cast<OffscreenDrag*>(drag)->OnLoadCommitted();
-}
 
 int NextToken() {
   static int last = 0;
@@ -233,10 +230,27 @@ std::map<int, OffscreenDrag*>& Drags() {
   return drags;
 }
 
+bool Asks(JSCValue* message) {
+  JSCValue* ask = jsc_value_object_get_property(message, "ask");
+  const bool asks = ask && jsc_value_is_boolean(ask) && jsc_value_to_boolean(ask);
+  if (ask)
+    g_object_unref(ask);
+  return asks;
+}
+
+// A document that has just begun cannot say whose it is: every view gives
+// its own document its token again, the new one among them. (Given at the
+// load's commit, the token could reach the document before, which WebKit
+// had not replaced yet.)
 void MessageReceived(WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer) {
   JSCValue* drag = webkit_javascript_result_get_js_value(message);
   if (!jsc_value_is_object(drag))
     return;
+  if (Asks(drag)) {
+    for (const auto& [token, view] : Drags())
+      view->GiveToken();
+    return;
+  }
   auto found = Drags().find(IntOf(drag, "token"));
   if (found != Drags().end())
     found->second->OnDragStarted(drag);
@@ -310,14 +324,11 @@ OffscreenDrag::OffscreenDrag(CefBrowser* browser, WebKitWebView* web_view)
     g_object_set_data_full(G_OBJECT(content), kWorld, script,
                            reinterpret_cast<GDestroyNotify>(webkit_user_script_unref));
   }
-  load_handler_ = g_signal_connect(web_view_, "load-changed", G_CALLBACK(LoadChanged), this);
-  OnLoadCommitted();
 }
 
 OffscreenDrag::~OffscreenDrag() {
   g_cancellable_cancel(cancellable_);
   g_object_unref(cancellable_);
-  g_signal_handler_disconnect(web_view_, load_handler_);
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(web_view_);
   Drags().erase(token_);
   const int users = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(content), kUsers)) - 1;
@@ -383,7 +394,7 @@ void OffscreenDrag::SourceEndedAt(int x, int y, cef_drag_operations_mask_t op) {
 // A drag whose end was reported has had its dragend already.
 void OffscreenDrag::SourceSystemDragEnded() { Call("tilloraDrag.end(0, 0, 0)", nullptr, false); }
 
-void OffscreenDrag::OnLoadCommitted() {
+void OffscreenDrag::GiveToken() {
   GVariantDict arguments;
   g_variant_dict_init(&arguments, nullptr);
   g_variant_dict_insert(&arguments, "token", "i", token_);

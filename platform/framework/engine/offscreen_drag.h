@@ -36,8 +36,8 @@ class OffscreenDrag {
 
   // Our page has begun a drag (the world's message).
   void OnDragStarted(JSCValue* drag);
-  // A new document of the view: it is given the token.
-  void OnLoadCommitted();
+  // Gives the view's document its token.
+  void GiveToken();
   // The page's answer to a drag over it: the operation it accepts.
   void OnOperation(int op);
 
@@ -49,7 +49,6 @@ class OffscreenDrag {
   CefBrowser* browser_;
   WebKitWebView* web_view_;  // Referenced.
   GCancellable* cancellable_;
-  unsigned long load_handler_ = 0;
   // Tells this view's pages from those of other views in the same web
   // process (a popup shares its opener's).
   const int token_;
