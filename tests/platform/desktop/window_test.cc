@@ -184,20 +184,21 @@ TEST_F(WindowTest, MinimizeAndZoomAreTheWindowManagers) {
   window->zoom();
   EXPECT_TRUE(window->isZoomed());
   EXPECT_EQ(window->frame(), Screen::mainScreen()->visibleFrame());
+  // The window hears the window manager's last word a moment after the
+  // display shows it.
   ASSERT_TRUE(WaitOnDisplay([&] {
     const auto shown = ShownOf(window.get());
-    return shown && shown->maximized && shown->frame == Screen::mainScreen()->visibleFrame();
+    return shown && shown->maximized && shown->frame == Screen::mainScreen()->visibleFrame() &&
+           window->frame() == shown->frame;
   }));
   EXPECT_TRUE(window->isZoomed());
-  EXPECT_EQ(window->frame(), Screen::mainScreen()->visibleFrame());
   window->zoom();
   EXPECT_FALSE(window->isZoomed());
   EXPECT_EQ(window->frame(), content);
-  ASSERT_TRUE(WaitOnDisplay([&] {
+  EXPECT_TRUE(WaitOnDisplay([&] {
     const auto shown = ShownOf(window.get());
-    return shown && !shown->maximized && shown->frame == content;
+    return shown && !shown->maximized && shown->frame == content && window->frame() == content;
   }));
-  EXPECT_EQ(window->frame(), content);
   // A frame of its own ends a zoom.
   window->zoom();
   window->setFrame(MakeRect(1, 2, 300, 400), true);
