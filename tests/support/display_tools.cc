@@ -127,7 +127,11 @@ std::optional<Shown> ShownOf(const platform::desktop::Window* window) {
   return shown;
 }
 
-bool WaitOnDisplay(const std::function<bool()>& done) { return RunMainLoopUntil(done, std::chrono::seconds(20)); }
+// The checks ask the display's tools: between them the windows get a turn
+// long enough to hear what the display has done.
+bool WaitOnDisplay(const std::function<bool()>& done) {
+  return RunMainLoopUntil(done, std::chrono::seconds(20), std::chrono::milliseconds(20));
+}
 
 std::string NewDialogTitled(const std::string& title_pattern, std::string* earlier) {
   std::string dialog;

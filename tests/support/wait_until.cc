@@ -16,12 +16,13 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
   return true;
 }
 
-bool RunMainLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+bool RunMainLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout,
+                      std::chrono::milliseconds turn) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!done()) {
     if (std::chrono::steady_clock::now() >= deadline)
       return false;
-    platform::RunLoop::Main()->RunOnce(std::chrono::milliseconds(1));
+    platform::RunLoop::Main()->RunOnce(turn);
   }
   return true;
 }

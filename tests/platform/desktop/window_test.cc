@@ -110,11 +110,12 @@ TEST_F(WindowTest, TheContentLiesWhereItsRectangleSaysAndTheFrameAroundIt) {
     // A new frame: the window moves and the content view follows.
     window->setFrame(MakeRect(0, 0, 500, 400), true);
     EXPECT_EQ(window->contentView()->frame(), (Rect{{0, 0}, window->contentRectForFrameRect(window->frame()).size}));
-    ASSERT_TRUE(WaitOnDisplay([&] {
+    // The window hears where the window manager put it a moment after the
+    // display shows it.
+    EXPECT_TRUE(WaitOnDisplay([&] {
       const auto moved = ShownOf(window.get());
-      return moved && moved->frame == MakeRect(0, 0, 500, 400);
+      return moved && moved->frame == MakeRect(0, 0, 500, 400) && window->frame() == moved->frame;
     }));
-    EXPECT_EQ(window->frame(), MakeRect(0, 0, 500, 400));
   }
 }
 
