@@ -60,9 +60,7 @@ class AtspiTest : public AccessiblePageTest {
 };
 
 // The view's page, under the view's panel: its root (a role ATK has no name
-// for) and the button below it. WebKit's own tree of the page off the screen
-// is there too, under a "document web" of its own, and is not the one
-// looked for.
+// for) and the button below it.
 bool ShowsThePage(const std::string& seen) {
   for (size_t at = seen.find("panel: \n"); at != std::string::npos; at = seen.find("panel: \n", at + 1)) {
     const size_t line = seen.rfind('\n', at) == std::string::npos ? 0 : seen.rfind('\n', at) + 1;
@@ -80,6 +78,8 @@ TEST_F(AtspiTest, AnAssistiveApplicationSeesThePagesButtonAndPressesIt) {
   SwitchOn();
   const std::string seen = Read();
   EXPECT_TRUE(ShowsThePage(seen)) << seen;
+  // Once: WebKit's own tree of the page off the screen is not shown.
+  EXPECT_EQ(seen.find("document web"), std::string::npos) << seen;
   EXPECT_NE(Read({"press", "unknown", "push button", "Pay"}), "");
   EXPECT_TRUE(test_support::RunMainLoopUntil([&] { return recorder_.title() == "clicked"; })) << recorder_.title();
 }

@@ -53,6 +53,10 @@ OffscreenView::OffscreenView(CefBrowser* browser, GtkWidget* web_view, int frame
   option_menu_handler_ = g_signal_connect(web_view_, "show-option-menu", G_CALLBACK(ShowOptionMenu), this);
   ConnectInput();
   drag_ = std::make_unique<OffscreenDrag>(browser, WEBKIT_WEB_VIEW(web_view_));
+  // The window that holds the page off the screen is no window of the
+  // application's: assistive technology hears the page from the host's
+  // view, and would hear it twice through WebKit's own tree here.
+  atk_object_set_role(gtk_widget_get_accessible(window_), ATK_ROLE_REDUNDANT_OBJECT);
   gtk_widget_show(window_);
 }
 
